@@ -1,0 +1,63 @@
+#include "app/startup.h"
+
+#include <QMainWindow>
+#include <cstdio>
+#include <exception>
+
+#include "app/first_run_dialog.h"
+#include "store/schema.h"
+#include "ui/shell/attendance_app.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/login_screen.h"
+
+OrvintaApplication::OrvintaApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool OrvintaApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    report_unhandled(nullptr, QString::fromUtf8(e.what()));
+  } catch (...) {
+    report_unhandled(nullptr, QStringLiteral("Unknown failure"));
+  }
+  return false;
+}
+
+void start_app(QMainWindow* root, const QString& role) { new AttendanceApp(root, role); }
+
+Prepared prepare_database() {
+  try {
+    std::optional<store::FirstRunSettings> settings;
+    if (store::needs_first_run()) {
+      settings = ask_first_run_settings();
+      if (!settings) return Prepared::cancelled;
+    }
+    store::init_db(settings.value_or(store::FirstRunSettings{}));
+    return Prepared::ready;
+  } catch (const std::exception& e) {
+    const QString reason = QString::fromUtf8(e.what());
+    std::fprintf(stderr, "Orvinta: the database could not be prepared: %s\n", reason.toLocal8Bit().constData());
+    dialogs().error(nullptr, QStringLiteral("Error"),
+                    QStringLiteral("The database could not be prepared:\n%1").arg(reason));
+    return Prepared::failed;
+  }
+}
+
+int run_app(int argc, char** argv) {
+  OrvintaApplication app(argc, argv);
+  switch (prepare_database()) {
+    case Prepared::ready:
+      break;
+    case Prepared::cancelled:
+      return 0;
+    case Prepared::failed:
+      return 1;
+  }
+
+  QMainWindow root;
+  root.setWindowTitle(QStringLiteral("Orvinta"));
+  new LoginScreen(&root, start_app);
+  root.show();
+  return app.exec();
+}

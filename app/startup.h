@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QMainWindow;
+
+// A backstop under the per-slot guard: nothing thrown may cross Qt's event loop.
+class OrvintaApplication : public QApplication {
+ public:
+  OrvintaApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Builds the main window in `root` for the signed-in role.
+void start_app(QMainWindow* root, const QString& role);
+
+enum class Prepared { ready, cancelled, failed };
+
+// Prepares the database, asking for the first-run passwords when no account exists.
+// `cancelled`: the user closed the first-run window; `failed`: the reason has been shown and
+// written to standard error. Either way start-up ends.
+Prepared prepare_database();
+
+// The whole program: database, the one top-level window with the sign-in window, event loop.
+int run_app(int argc, char** argv);

@@ -1,0 +1,28 @@
+#pragma once
+// Every modal box, file dialog and "open with the desktop" goes through this one service,
+// so tests can replace it with a scripted double that records what the user would see.
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+  // Empty text when the user cancels. `filter` uses Qt's form: "Image Files (*.png *.jpg)".
+  virtual QString open_file(QWidget* parent, const QString& title, const QString& filter) = 0;
+  virtual QString save_file(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& default_suffix, const QString& suggested_name) = 0;
+  // Hands the file to the desktop's default application; false when that could not be started.
+  virtual bool open_with_default_app(const QString& path) = 0;
+};
+
+// The service in force: the real one unless a test installed another.
+DialogService& dialogs();
+// Installs a replacement (tests); nullptr restores the real service.
+void set_dialogs(std::unique_ptr<DialogService> service);

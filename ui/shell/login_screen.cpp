@@ -1,0 +1,123 @@
+#include "ui/shell/login_screen.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "store/users.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 560;
+
+QFont helvetica(int points, bool bold = false) {
+  QFont font(QStringLiteral("Helvetica"), points);
+  font.setBold(bold);
+  return font;
+}
+
+QLabel* card_label(const QString& text, const QFont& font, const char* colour, Qt::Alignment align) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setAlignment(align);
+  label->setStyleSheet(QStringLiteral("color: %1; background: #1a2744;").arg(colour));
+  return label;
+}
+
+}  // namespace
+
+LoginScreen::LoginScreen(QMainWindow* root_window, SuccessHandler success)
+    : QWidget(root_window), root(root_window), on_success(std::move(success)) {
+  setObjectName(QStringLiteral("login_screen"));
+  root->setWindowTitle(QStringLiteral("Orvinta — Login"));
+  root->setStyleSheet(QStringLiteral("QMainWindow { background: #0f1923; }"));
+  setAutoFillBackground(true);
+  QPalette dark = palette();
+  dark.setColor(QPalette::Window, QColor(0x0f, 0x19, 0x23));
+  setPalette(dark);
+
+  const QRect screen = root->screen() ? root->screen()->geometry() : QRect(0, 0, 1280, 800);
+  root->setFixedSize(kWidth, kHeight);
+  // Integer division of non-negative sizes rounds down, as the position asks.
+  root->move(std::max(0, (screen.width() - kWidth)) / 2, std::max(0, (screen.height() - kHeight)) / 2);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(10, 10, 10, 10);
+  auto* card = new QWidget;
+  card->setObjectName(QStringLiteral("login_card"));
+  card->setFixedSize(kWidth - 20, kHeight - 20);
+  card->setAttribute(Qt::WA_StyledBackground, true);
+  card->setStyleSheet(QStringLiteral("#login_card { background: #1a2744; }"));
+  outer->addWidget(card, 0, Qt::AlignCenter);
+
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(40, 40, 40, 40);
+  column->setSpacing(0);
+
+  column->addWidget(card_label(QStringLiteral("🎓"), helvetica(44), "#00d4aa", Qt::AlignCenter));
+  column->addSpacing(5);
+  column->addWidget(card_label(QStringLiteral("Orvinta"), helvetica(18, true), "white", Qt::AlignCenter));
+  column->addSpacing(2);
+  column->addWidget(
+      card_label(QStringLiteral("Sign in to your account"), helvetica(9), "#4a6375", Qt::AlignCenter));
+  column->addSpacing(25);
+
+  column->addWidget(card_label(QStringLiteral("Username"), helvetica(10, true), "#8da4b5", Qt::AlignLeft));
+  column->addSpacing(4);
+  user_ent = new QLineEdit(QStringLiteral("admin"));
+  user_ent->setObjectName(QStringLiteral("user_ent"));
+  user_ent->setFont(helvetica(12));
+  user_ent->setTextMargins(0, 6, 0, 6);
+  column->addWidget(user_ent);
+  column->addSpacing(18);
+
+  column->addWidget(card_label(QStringLiteral("Password"), helvetica(10, true), "#8da4b5", Qt::AlignLeft));
+  column->addSpacing(4);
+  pass_ent = new QLineEdit;
+  pass_ent->setObjectName(QStringLiteral("pass_ent"));
+  pass_ent->setFont(helvetica(12));
+  pass_ent->setTextMargins(0, 6, 0, 6);
+  pass_ent->setEchoMode(QLineEdit::Password);
+  // Every typed character is shown as "*" (code 42), not the platform's bullet.
+  pass_ent->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+  column->addWidget(pass_ent);
+  column->addSpacing(25);
+
+  login_btn = new QPushButton(QStringLiteral("▶  LOGIN"));
+  login_btn->setObjectName(QStringLiteral("login_btn"));
+  login_btn->setFont(helvetica(12, true));
+  login_btn->setCursor(Qt::PointingHandCursor);
+  login_btn->setFlat(true);
+  login_btn->setStyleSheet(QStringLiteral(
+      "QPushButton { background: #00d4aa; color: #0f1923; border: none; padding: 10px 0px; }"));
+  column->addWidget(login_btn);
+  column->addStretch(1);
+
+  connect(login_btn, &QPushButton::clicked, this, guarded(this, [this] { handle_login(); }));
+  connect(pass_ent, &QLineEdit::returnPressed, this, guarded(this, [this] { handle_login(); }));
+  root->setCentralWidget(this);
+}
+
+void LoginScreen::handle_login() {
+  const QString username = user_ent->text().trimmed();
+  const QString password = pass_ent->text().trimmed();
+  const store::LoginResult result = store::verify_login(username.toStdString(), password.toStdString());
+  if (!result.ok) {
+    dialogs().error(this, QStringLiteral("Login Failed"), QStringLiteral("Invalid username or password"));
+    return;
+  }
+  // The sign-in widgets go away; deletion waits until this slot has returned.
+  QWidget* old = root->takeCentralWidget();
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
+  on_success(root, QString::fromStdString(result.role.value_or(std::string())));
+}
