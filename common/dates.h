@@ -42,7 +42,13 @@ std::string month_abbrev(int month);                    // "Dec"
 std::string long_date(const CivilDate& date);
 // "20 Dec 2026"
 std::string short_date(const CivilDate& date);
-// "10:05 PM": two-digit 12-hour clock with AM/PM.
+// "10:05 PM": two-digit 12-hour clock with AM/PM (00:30 is "12:30 AM", 12:05 is "12:05 PM").
 std::string time_12h(const LocalDateTime& moment);
+// "20 Dec 2026, 10:05 PM"
+std::string short_date_time_12h(const LocalDateTime& moment);
+// "2026-12-20 22:05:09": 24-hour clock, every field zero-padded.
+std::string date_time_24h(const LocalDateTime& moment);
+// "20261220_220509": for suggested file names.
+std::string compact_stamp(const LocalDateTime& moment);
 
 }  // namespace common
