@@ -1,0 +1,171 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/connection.h"
+#include "store/schema.h"
+#include "store/types.h"
+#include "tests/support/db.h"
+
+namespace {
+
+std::vector<std::string> strings(SQLite::Database& db, const std::string& sql) {
+  SQLite::Statement query(db, sql);
+  std::vector<std::string> out;
+  while (query.executeStep()) out.push_back(query.getColumn(0).getString());
+  return out;
+}
+
+std::int64_t count(SQLite::Database& db, const std::string& table) {
+  return db.execAndGet("SELECT COUNT(*) FROM " + table).getInt64();
+}
+
+std::vector<std::string> columns(SQLite::Database& db, const std::string& table) {
+  return strings(db, "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid");
+}
+
+// Everything a second start could change: schema text and every row of every table.
+std::vector<std::string> snapshot(SQLite::Database& db) {
+  std::vector<std::string> out = strings(db, "SELECT type || ':' || name || ':' || sql FROM sqlite_master ORDER BY name");
+  for (const std::string table : {"users", "courses", "course_fees", "students", "fees", "student_attendance"}) {
+    SQLite::Statement rows(db, "SELECT * FROM " + table + " ORDER BY rowid");
+    while (rows.executeStep()) {
+      std::string line = table;
+      for (int i = 0; i < rows.getColumnCount(); ++i) line += "|" + rows.getColumn(i).getString();
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+const std::vector<std::string> kStudentColumns = {
+    "reg_no",  "admission_no", "symbol_no", "academic_year", "student_name",
+    "gender",  "course",       "student_number", "photo",    "address",
+    "see_year", "see_grade",   "father_name",    "mother_name", "emergency_contact"};
+
+TEST(InitDb, NewFileHasNineTablesTwoAccountsAndFourCourses) {
+  EXPECT_TRUE(store::needs_first_run());
+  testsupport::init_test_db();
+  EXPECT_FALSE(store::needs_first_run());
+
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(strings(db,
+                    "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                    "ORDER BY rowid"),
+            (std::vector<std::string>{"employees", "attendance", "teachers", "students", "student_attendance",
+                                      "fees", "course_fees", "courses", "users"}));
+  EXPECT_EQ(columns(db, "students"), kStudentColumns);
+  EXPECT_EQ(columns(db, "fees"),
+            (std::vector<std::string>{"invoice_no", "reg_no", "amount", "description", "date", "status"}));
+
+  EXPECT_EQ(strings(db, "SELECT username || ':' || role FROM users ORDER BY rowid"),
+            (std::vector<std::string>{"admin:admin", "teacher:teacher"}));
+  for (const std::string& hash : strings(db, "SELECT password FROM users")) {
+    EXPECT_EQ(hash.size(), 64u);
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << hash;
+  }
+  EXPECT_EQ(strings(db, "SELECT course_name FROM courses ORDER BY rowid"),
+            (std::vector<std::string>{"web devlopment", "Arts", "Commerce", "Management"}));
+  for (const char* table : {"course_fees", "students", "student_attendance", "fees", "teachers"})
+    EXPECT_EQ(count(db, table), 0) << table;
+}
+
+TEST(InitDb, SecondRunChangesNothing) {
+  testsupport::init_test_db();
+  std::vector<std::string> before;
+  {
+    SQLite::Database db = store::get_connection();
+    before = snapshot(db);
+  }
+  // Different passwords prove the accounts are not seeded again.
+  store::init_db({"other", "other"});
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(snapshot(db), before);
+}
+
+TEST(InitDb, UpgradesTenColumnStudentsTableInOrderWithNulls) {
+  {
+    SQLite::Database db = store::get_connection();
+    db.exec(
+        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT NULL, "
+        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT NULL, "
+        "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL)");
+    db.exec("INSERT INTO students VALUES ('1','a','s','2024','Ram','Male','Arts','98','', 'Town')");
+  }
+  testsupport::init_test_db();
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(columns(db, "students"), kStudentColumns);
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM students WHERE reg_no = '1' AND see_year IS NULL AND "
+                          "see_grade IS NULL AND father_name IS NULL AND mother_name IS NULL AND "
+                          "emergency_contact IS NULL")
+                .getInt(),
+            1);
+}
+
+TEST(InitDb, EachUpgradeGroupStopsAtItsFirstFailure) {
+  {
+    SQLite::Database db = store::get_connection();
+    // Has see_year (group 1 fails at once) and father_name (group 2 fails at once).
+    db.exec(
+        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT NULL, "
+        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT NULL, "
+        "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL, see_year TEXT, father_name TEXT)");
+  }
+  testsupport::init_test_db();
+  SQLite::Database db = store::get_connection();
+  const auto cols = columns(db, "students");
+  EXPECT_EQ(cols.size(), 12u);
+  EXPECT_EQ(std::count(cols.begin(), cols.end(), "see_grade"), 0);
+  EXPECT_EQ(std::count(cols.begin(), cols.end(), "mother_name"), 0);
+  EXPECT_EQ(std::count(cols.begin(), cols.end(), "emergency_contact"), 0);
+}
+
+TEST(InitDb, EmptiedTablesAreSeededAgainAndCourseFeesKept) {
+  testsupport::init_test_db();
+  {
+    SQLite::Database db = store::get_connection();
+    db.exec("DELETE FROM users");
+    db.exec("DELETE FROM courses");
+    db.exec("INSERT INTO course_fees VALUES ('Arts', 2000)");
+  }
+  EXPECT_TRUE(store::needs_first_run());
+  store::init_db({"new-admin", "new-teacher"});
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(count(db, "users"), 2);
+  EXPECT_EQ(count(db, "courses"), 4);
+  EXPECT_EQ(db.execAndGet("SELECT monthly_fee FROM course_fees WHERE course_name = 'Arts'").getDouble(), 2000.0);
+}
+
+TEST(InitDb, RefusesToSeedAccountsWithoutPasswordsAndStoresNoSeed) {
+  EXPECT_THROW(store::init_db({"", "x"}), store::Error);
+  SQLite::Database db = store::get_connection();
+  // The seed is one transaction: no account and no course without both passwords.
+  EXPECT_EQ(count(db, "users"), 0);
+  EXPECT_EQ(count(db, "courses"), 0);
+}
+
+TEST(InitDb, AutoincrementNumbersAreNeverReused) {
+  testsupport::init_test_db();
+  SQLite::Database db = store::get_connection();
+  db.exec("INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 10, NULL, '2026-01-01', 'Paid')");
+  db.exec("INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 20, NULL, '2026-01-01', 'Paid')");
+  db.exec("DELETE FROM fees WHERE invoice_no = 2");
+  db.exec("INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 30, NULL, '2026-01-01', 'Paid')");
+  EXPECT_EQ(db.execAndGet("SELECT MAX(invoice_no) FROM fees").getInt(), 3);
+  // A whole number stored in the REAL column reads back as a real.
+  EXPECT_EQ(db.execAndGet("SELECT typeof(amount) FROM fees WHERE invoice_no = 1").getString(), "real");
+}
+
+TEST(InitDb, UnusableFileReachesTheCaller) {
+  {
+    std::FILE* f = std::fopen(store::kDatabaseFile, "wb");
+    std::fputs("this is not a database file, just some text that is long enough", f);
+    std::fclose(f);
+  }
+  EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
+}
+
+}  // namespace
