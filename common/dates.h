@@ -33,10 +33,10 @@ std::string month_key(const CivilDate& date);
 std::optional<CivilDate> parse_date_text(std::string_view text);
 
 int days_in_month(int year, int month);
-int weekday_index(const CivilDate& date);  // 0 = Monday .. 6 = Sunday
-std::string weekday_name(const CivilDate& date);        // "Sunday"
-std::string month_name(int month);                      // "December"
-std::string month_abbrev(int month);                    // "Dec"
+int weekday_index(const CivilDate& date);         // 0 = Monday .. 6 = Sunday
+std::string weekday_name(const CivilDate& date);  // "Sunday"
+std::string month_name(int month);                // "December"
+std::string month_abbrev(int month);              // "Dec"
 
 // "Sunday, 20 December 2026"
 std::string long_date(const CivilDate& date);
