@@ -37,7 +37,8 @@ Prepared prepare_database() {
     return Prepared::ready;
   } catch (const std::exception& e) {
     const QString reason = QString::fromUtf8(e.what());
-    std::fprintf(stderr, "Orvinta: the database could not be prepared: %s\n", reason.toLocal8Bit().constData());
+    std::fprintf(stderr, "Orvinta: the database could not be prepared: %s\n",
+                 reason.toLocal8Bit().constData());
     dialogs().error(nullptr, QStringLiteral("Error"),
                     QStringLiteral("The database could not be prepared:\n%1").arg(reason));
     return Prepared::failed;

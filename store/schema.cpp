@@ -49,7 +49,8 @@ constexpr const char* kCreateAfter[] = {
     "FOREIGN KEY (reg_no) REFERENCES students (reg_no))",
     "CREATE TABLE IF NOT EXISTS course_fees (course_name TEXT PRIMARY KEY, monthly_fee REAL NOT NULL)",
     "CREATE TABLE IF NOT EXISTS courses (course_name TEXT PRIMARY KEY)",
-    "CREATE TABLE IF NOT EXISTS users (username TEXT PRIMARY KEY, password TEXT NOT NULL, role TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS users (username TEXT PRIMARY KEY, password TEXT NOT NULL, role TEXT NOT "
+    "NULL)",
 };
 
 // Look-ups by day, by student and day, and by student; they change no result, only speed.
@@ -101,8 +102,8 @@ void init_db(const FirstRunSettings& settings) {
     if (settings.admin_password.empty() || settings.teacher_password.empty())
       throw Error("The initial passwords of \"admin\" and \"teacher\" are needed to create the accounts.");
     SQLite::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
-    const std::pair<const char*, const std::string*> accounts[] = {
-        {"admin", &settings.admin_password}, {"teacher", &settings.teacher_password}};
+    const std::pair<const char*, const std::string*> accounts[] = {{"admin", &settings.admin_password},
+                                                                   {"teacher", &settings.teacher_password}};
     for (const auto& [name, password] : accounts) {
       insert.bind(1, name);
       insert.bind(2, password_hash(*password));

@@ -29,8 +29,10 @@ std::vector<std::string> columns(SQLite::Database& db, const std::string& table)
 
 // Everything a second start could change: schema text and every row of every table.
 std::vector<std::string> snapshot(SQLite::Database& db) {
-  std::vector<std::string> out = strings(db, "SELECT type || ':' || name || ':' || sql FROM sqlite_master ORDER BY name");
-  for (const std::string table : {"users", "courses", "course_fees", "students", "fees", "student_attendance"}) {
+  std::vector<std::string> out =
+      strings(db, "SELECT type || ':' || name || ':' || sql FROM sqlite_master ORDER BY name");
+  for (const std::string table :
+       {"users", "courses", "course_fees", "students", "fees", "student_attendance"}) {
     SQLite::Statement rows(db, "SELECT * FROM " + table + " ORDER BY rowid");
     while (rows.executeStep()) {
       std::string line = table;
@@ -42,9 +44,9 @@ std::vector<std::string> snapshot(SQLite::Database& db) {
 }
 
 const std::vector<std::string> kStudentColumns = {
-    "reg_no",  "admission_no", "symbol_no", "academic_year", "student_name",
-    "gender",  "course",       "student_number", "photo",    "address",
-    "see_year", "see_grade",   "father_name",    "mother_name", "emergency_contact"};
+    "reg_no",   "admission_no", "symbol_no",      "academic_year", "student_name",
+    "gender",   "course",       "student_number", "photo",         "address",
+    "see_year", "see_grade",    "father_name",    "mother_name",   "emergency_contact"};
 
 TEST(InitDb, NewFileHasNineTablesTwoAccountsAndFourCourses) {
   EXPECT_TRUE(store::needs_first_run());
@@ -90,8 +92,10 @@ TEST(InitDb, UpgradesTenColumnStudentsTableInOrderWithNulls) {
   {
     SQLite::Database db = store::get_connection();
     db.exec(
-        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT NULL, "
-        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT NULL, "
+        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT "
+        "NULL, "
+        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT "
+        "NULL, "
         "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL)");
     db.exec("INSERT INTO students VALUES ('1','a','s','2024','Ram','Male','Arts','98','', 'Town')");
   }
@@ -110,8 +114,10 @@ TEST(InitDb, EachUpgradeGroupStopsAtItsFirstFailure) {
     SQLite::Database db = store::get_connection();
     // Has see_year (group 1 fails at once) and father_name (group 2 fails at once).
     db.exec(
-        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT NULL, "
-        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT NULL, "
+        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT "
+        "NULL, "
+        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT "
+        "NULL, "
         "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL, see_year TEXT, father_name TEXT)");
   }
   testsupport::init_test_db();
@@ -136,7 +142,8 @@ TEST(InitDb, EmptiedTablesAreSeededAgainAndCourseFeesKept) {
   SQLite::Database db = store::get_connection();
   EXPECT_EQ(count(db, "users"), 2);
   EXPECT_EQ(count(db, "courses"), 4);
-  EXPECT_EQ(db.execAndGet("SELECT monthly_fee FROM course_fees WHERE course_name = 'Arts'").getDouble(), 2000.0);
+  EXPECT_EQ(db.execAndGet("SELECT monthly_fee FROM course_fees WHERE course_name = 'Arts'").getDouble(),
+            2000.0);
 }
 
 TEST(InitDb, RefusesToSeedAccountsWithoutPasswordsAndStoresNoSeed) {
@@ -150,10 +157,16 @@ TEST(InitDb, RefusesToSeedAccountsWithoutPasswordsAndStoresNoSeed) {
 TEST(InitDb, AutoincrementNumbersAreNeverReused) {
   testsupport::init_test_db();
   SQLite::Database db = store::get_connection();
-  db.exec("INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 10, NULL, '2026-01-01', 'Paid')");
-  db.exec("INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 20, NULL, '2026-01-01', 'Paid')");
+  db.exec(
+      "INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 10, NULL, '2026-01-01', "
+      "'Paid')");
+  db.exec(
+      "INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 20, NULL, '2026-01-01', "
+      "'Paid')");
   db.exec("DELETE FROM fees WHERE invoice_no = 2");
-  db.exec("INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 30, NULL, '2026-01-01', 'Paid')");
+  db.exec(
+      "INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('1', 30, NULL, '2026-01-01', "
+      "'Paid')");
   EXPECT_EQ(db.execAndGet("SELECT MAX(invoice_no) FROM fees").getInt(), 3);
   // A whole number stored in the REAL column reads back as a real.
   EXPECT_EQ(db.execAndGet("SELECT typeof(amount) FROM fees WHERE invoice_no = 1").getString(), "real");

@@ -33,10 +33,10 @@ TEST(VerifyLogin, MatchesNameAndPasswordExactly) {
   } cases[] = {
       {"admin", kAdminPassword, true},
       {"teacher", testsupport::kTeacherPassword, true},
-      {"Admin", kAdminPassword, false},      // user names compare with case
-      {"admin", "ADMIN-SECRET", false},      // so do passwords
+      {"Admin", kAdminPassword, false},  // user names compare with case
+      {"admin", "ADMIN-SECRET", false},  // so do passwords
       {"admin", "", false},
-      {" admin", kAdminPassword, false},     // the store does not trim; the sign-in window does
+      {" admin", kAdminPassword, false},  // the store does not trim; the sign-in window does
       {"nobody", kAdminPassword, false},
   };
   for (const Case& c : cases) {
@@ -51,7 +51,8 @@ TEST(VerifyLogin, MatchesNameAndPasswordExactly) {
 TEST(CreateUser, RefusesAnExistingNameAndKeepsItsHash) {
   testsupport::init_test_db();
   const std::string before = stored_hash("teacher");
-  EXPECT_EQ(store::create_user("teacher", "other", "admin"), (store::Outcome{false, "Username already exists."}));
+  EXPECT_EQ(store::create_user("teacher", "other", "admin"),
+            (store::Outcome{false, "Username already exists."}));
   EXPECT_EQ(stored_hash("teacher"), before);
 
   EXPECT_EQ(store::create_user("Teacher", "pw", "admin"), (store::Outcome{true, "User created."}));
@@ -66,7 +67,8 @@ TEST(DeleteUser, ProtectsOnlyTheExactRootName) {
   EXPECT_EQ(store::delete_user("admin"), (store::Outcome{false, "Cannot delete root admin."}));
   EXPECT_EQ(store::delete_user("Admin"), (store::Outcome{true, "User removed."}));
   EXPECT_EQ(store::delete_user("ghost"), (store::Outcome{true, "User removed."}));
-  EXPECT_EQ(store::get_all_users(), (std::vector<store::UserRow>{{"admin", "admin"}, {"teacher", "teacher"}}));
+  EXPECT_EQ(store::get_all_users(),
+            (std::vector<store::UserRow>{{"admin", "admin"}, {"teacher", "teacher"}}));
 }
 
 TEST(UpdateUserPassword, ChangesTheHashAndReportsSuccessForUnknownNames) {

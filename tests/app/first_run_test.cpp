@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+#include "app/first_run_dialog.h"
+#include "app/startup.h"
+#include "store/schema.h"
+#include "store/users.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace {
+
+using testsupport::ScriptedDialogs;
+
+struct Entries {
+  QString admin, admin_again, teacher, teacher_again;
+};
+
+TEST(FirstRun, RefusesEmptyAndMismatchedPasswords) {
+  ScriptedDialogs& dialogs = ScriptedDialogs::install();
+  const Entries refused[] = {
+      {"", "", "t", "t"},
+      {"a", "a", "   ", "   "},
+      {"a", "b", "t", "t"},
+      {"a", "a", "t", "T"},
+  };
+  for (const Entries& e : refused) {
+    FirstRunDialog dialog;
+    QTest::keyClicks(dialog.admin_pass, e.admin);
+    QTest::keyClicks(dialog.admin_again, e.admin_again);
+    QTest::keyClicks(dialog.teacher_pass, e.teacher);
+    QTest::keyClicks(dialog.teacher_again, e.teacher_again);
+    dialogs.shown.clear();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("create_btn"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.settings().has_value()) << e.admin.toStdString();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, "warning");
+    EXPECT_FALSE(dialogs.last().text.isEmpty());
+  }
+  EXPECT_TRUE(store::needs_first_run());
+  set_dialogs(nullptr);
+}
+
+TEST(FirstRun, AcceptedPasswordsSeedAccountsThatSignIn) {
+  ScriptedDialogs::install();
+  FirstRunDialog dialog;
+  for (QLineEdit* e : {dialog.admin_pass, dialog.admin_again}) QTest::keyClicks(e, "Kathmandu 42");
+  for (QLineEdit* e : {dialog.teacher_pass, dialog.teacher_again}) QTest::keyClicks(e, "chalk");
+  EXPECT_EQ(dialog.admin_pass->echoMode(), QLineEdit::Password);
+  QTest::mouseClick(dialog.findChild<QPushButton*>("create_btn"), Qt::LeftButton);
+  ASSERT_TRUE(dialog.settings().has_value());
+  store::init_db(*dialog.settings());
+  EXPECT_EQ(store::verify_login("admin", "Kathmandu 42").role, "admin");
+  EXPECT_EQ(store::verify_login("teacher", "chalk").role, "teacher");
+
+  // The database holds no password in the clear.
+  std::ifstream file("brellin.db", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_EQ(bytes.find("Kathmandu 42"), std::string::npos);
+  EXPECT_EQ(bytes.find("chalk"), std::string::npos);
+  set_dialogs(nullptr);
+}
+
+TEST(FirstRun, AFailingDatabaseEndsStartUpWithTheReasonShown) {
+  ScriptedDialogs& dialogs = ScriptedDialogs::install();
+  std::ofstream("brellin.db") << "plain text where the database should be, long enough for a header";
+  EXPECT_EQ(prepare_database(), Prepared::failed);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.last().kind, "error");
+  EXPECT_TRUE(dialogs.last().text.startsWith("The database could not be prepared:"));
+  set_dialogs(nullptr);
+}
+
+TEST(FirstRun, AnExistingAccountSkipsTheFirstRunWindow) {
+  store::init_db({"a", "t"});
+  ScriptedDialogs& dialogs = ScriptedDialogs::install();
+  EXPECT_EQ(prepare_database(), Prepared::ready);
+  EXPECT_TRUE(dialogs.shown.empty());
+  set_dialogs(nullptr);
+}
+
+}  // namespace

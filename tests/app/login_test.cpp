@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/startup.h"
+#include "tests/support/db.h"
+#include "tests/support/scripted_dialogs.h"
+#include "ui/shell/attendance_app.h"
+#include "ui/shell/login_screen.h"
+
+namespace {
+
+using testsupport::ScriptedDialogs;
+
+class Login : public testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::init_test_db();
+    dialogs = &ScriptedDialogs::install();
+    root = std::make_unique<QMainWindow>();
+    root->setWindowTitle("Orvinta");
+    screen = new LoginScreen(root.get(), [this](QMainWindow* r, const QString& role) {
+      signed_in_role = role;
+      start_app(r, role);
+    });
+    root->show();
+  }
+  void TearDown() override {
+    root.reset();
+    set_dialogs(nullptr);
+  }
+
+  void type(const QString& user, const QString& password) {
+    screen->user_ent->clear();
+    QTest::keyClicks(screen->user_ent, user);
+    QTest::keyClicks(screen->pass_ent, password);
+  }
+
+  ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<QMainWindow> root;
+  LoginScreen* screen = nullptr;
+  QString signed_in_role;
+};
+
+TEST_F(Login, WindowIsTitledFixedAndPrefilled) {
+  EXPECT_EQ(root->windowTitle(), QString("Orvinta — Login"));
+  EXPECT_EQ(root->minimumSize(), QSize(420, 560));
+  EXPECT_EQ(root->maximumSize(), QSize(420, 560));
+  EXPECT_EQ(screen->user_ent->text(), "admin");
+  EXPECT_TRUE(screen->pass_ent->text().isEmpty());
+  EXPECT_EQ(screen->pass_ent->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(screen->login_btn->text(), QString("▶  LOGIN"));
+}
+
+TEST_F(Login, SurroundingBlanksAreIgnoredAndTheMainWindowReplacesTheCard) {
+  type("  admin ", QString(" ") + testsupport::kAdminPassword + "  ");
+  QTest::mouseClick(screen->login_btn, Qt::LeftButton);
+  EXPECT_TRUE(dialogs->shown.empty());
+  EXPECT_EQ(signed_in_role, "admin");
+  EXPECT_EQ(root->windowTitle(), QString("Orvinta — Premium v3.0"));
+  EXPECT_NE(qobject_cast<AttendanceApp*>(root->centralWidget()), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(root->findChildren<LoginScreen*>().isEmpty());
+}
+
+TEST_F(Login, WrongCaseFailsWithTheBoxAndKeepsBothTexts) {
+  const struct {
+    QString user, password;
+  } cases[] = {{"Admin", testsupport::kAdminPassword}, {"admin", "ADMIN-SECRET"}, {"admin", ""}};
+  for (const auto& c : cases) {
+    dialogs->shown.clear();
+    type(c.user, c.password);
+    QTest::mouseClick(screen->login_btn, Qt::LeftButton);
+    ASSERT_EQ(dialogs->shown.size(), 1u) << c.user.toStdString();
+    EXPECT_EQ(dialogs->last().kind, "error");
+    EXPECT_EQ(dialogs->last().title, "Login Failed");
+    EXPECT_EQ(dialogs->last().text, "Invalid username or password");
+    EXPECT_EQ(screen->user_ent->text(), c.user);
+    EXPECT_EQ(screen->pass_ent->text(), c.password);
+    EXPECT_EQ(root->centralWidget(), screen);
+    screen->pass_ent->clear();
+  }
+}
+
+TEST_F(Login, ReturnSignsInOnlyFromThePasswordEntry) {
+  QTest::keyClicks(screen->pass_ent, testsupport::kTeacherPassword);
+  screen->user_ent->setText("teacher");
+  QTest::keyClick(screen->user_ent, Qt::Key_Return);
+  EXPECT_TRUE(signed_in_role.isEmpty());
+  EXPECT_TRUE(dialogs->shown.empty());
+
+  QTest::keyClick(screen->pass_ent, Qt::Key_Return);
+  EXPECT_EQ(signed_in_role, "teacher");
+}
+
+TEST_F(Login, AfterAFailureReturnTriesAgainWithTheSameTexts) {
+  type("admin", "wrong");
+  QTest::keyClick(screen->pass_ent, Qt::Key_Return);
+  QTest::keyClick(screen->pass_ent, Qt::Key_Return);
+  EXPECT_EQ(dialogs->shown.size(), 2u);
+}
+
+TEST_F(Login, AStoreFailureAbandonsTheAttemptWithAnErrorBox) {
+  std::filesystem::remove("brellin.db");
+  std::FILE* f = std::fopen("brellin.db", "wb");
+  std::fputs("not a database at all, only text that fills the header", f);
+  std::fclose(f);
+  type("admin", testsupport::kAdminPassword);
+  QTest::mouseClick(screen->login_btn, Qt::LeftButton);
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->last().title, "Error");
+  EXPECT_EQ(root->centralWidget(), screen);
+  EXPECT_TRUE(signed_in_role.isEmpty());
+}
+
+}  // namespace
