@@ -63,7 +63,10 @@ std::string plain_decimal(double value) {
   std::string out = negative ? "-" : "";
   if (exponent >= 16 || exponent < -4) {
     out += digits.front();
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
     const int magnitude = std::abs(exponent);
     out += exponent < 0 ? "e-" : "e+";
     if (magnitude < 10) out += '0';
@@ -71,12 +74,18 @@ std::string plain_decimal(double value) {
   } else if (exponent >= 0) {
     const auto whole = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= whole) {
-      out += digits + std::string(whole - digits.size(), '0') + ".0";
+      out += digits;
+      out.append(whole - digits.size(), '0');
+      out += ".0";
     } else {
-      out += digits.substr(0, whole) + "." + digits.substr(whole);
+      out.append(digits, 0, whole);
+      out += '.';
+      out.append(digits, whole);
     }
   } else {
-    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
   }
   return out;
 }
