@@ -1,13 +1,263 @@
 #include "ui/shell/attendance_app.h"
 
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "common/dates.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/nav_item.h"
+#include "ui/shell/theme.h"
+
+namespace {
+
+QFont helvetica(int points, bool bold = false) {
+  QFont font(QStringLiteral("Helvetica"), points);
+  font.setBold(bold);
+  return font;
+}
+
+QLabel* sidebar_label(const QString& text, const QFont& font, const char* colour, const char* background) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(colour, background));
+  return label;
+}
+
+QFrame* line(const char* colour, int height) {
+  auto* strip = new QFrame;
+  strip->setObjectName(QStringLiteral("line"));
+  strip->setFixedHeight(height);
+  strip->setAttribute(Qt::WA_StyledBackground, true);
+  strip->setStyleSheet(QStringLiteral("QFrame#line { background: %1; }").arg(colour));
+  return strip;
+}
+
+// First letter in capitals, the rest in small letters ("admin" -> "Admin", "TEACHER" -> "Teacher").
+QString capitalised(const QString& text) {
+  if (text.isEmpty()) return text;
+  const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+  return text.left(first).toUpper() + text.mid(first).toLower();
+}
+
+// The application style sheet paints any widget carrying this property as a screen frame.
+void mark_screen_frame(QWidget* frame) {
+  frame->setProperty("screen_frame", true);
+  frame->setAttribute(Qt::WA_StyledBackground, true);
+  frame->style()->unpolish(frame);
+  frame->style()->polish(frame);
+}
+
+}  // namespace
 
 AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_role)
     : QWidget(root_window), root(root_window), role(account_role) {
   setObjectName(QStringLiteral("attendance_app"));
-  // The sign-in window fixed the size; the main window may be resized.
+
+  root->setWindowTitle(QStringLiteral("Orvinta — Premium v3.0"));
+  root->setStyleSheet(QStringLiteral("QMainWindow { background: #0f1923; }"));
+
+  // The sign-in window fixed the size; the main window stays resizable.
   root->setMinimumSize(0, 0);
   root->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  root->setWindowTitle(QStringLiteral("Orvinta — Premium v3.0"));
+  QScreen* screen = root->screen() ? root->screen() : QGuiApplication::primaryScreen();
+  const QSize screen_size = screen ? screen->geometry().size() : QSize(1366, 768);
+  root->resize(screen_size);
+  root->move(0, 0);
+
+  // Two requests for a maximised window; a platform that supports neither just ignores them.
+  root->setWindowState(root->windowState() | Qt::WindowMaximized);
+  if (QWindow* handle = root->windowHandle())
+    handle->setWindowStates(handle->windowStates() | Qt::WindowMaximized);
+
+  root->setMinimumSize(std::min(screen_size.width(), 1100), std::min(screen_size.height(), 680));
+
+  setup_styles();
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  sidebar = new QFrame;
+  sidebar->setObjectName(QStringLiteral("sidebar"));
+  sidebar->setFixedWidth(240);
+  sidebar->setAttribute(Qt::WA_StyledBackground, true);
+  sidebar->setStyleSheet(QStringLiteral("QFrame#sidebar { background: #0f1923; }"));
+  row->addWidget(sidebar);
+  main_content = new QFrame;
+  main_content->setObjectName(QStringLiteral("main_content"));
+  main_content->setAttribute(Qt::WA_StyledBackground, true);
+  main_content->setStyleSheet(QStringLiteral("QFrame#main_content { background: #f0f4f8; }"));
+  auto* content = new QVBoxLayout(main_content);
+  content->setContentsMargins(0, 0, 0, 0);
+  content->setSpacing(0);
+  row->addWidget(main_content, 1);
+
+  build_sidebar();
+  _active_btn = nullptr;
+  current_frame = nullptr;
   root->setCentralWidget(this);
+
+  // First screen, opened directly: no item is marked, not even Dashboard.
+  show_dashboard();
+}
+
+void AttendanceApp::setup_styles() { apply_theme(); }
+
+void AttendanceApp::build_sidebar() {
+  auto* column = new QVBoxLayout(sidebar);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* brand = new QVBoxLayout;
+  brand->setContentsMargins(0, 20, 0, 20);
+  brand->setSpacing(0);
+  brand->addWidget(line("#00d4aa", 3));
+  auto* logo = new QHBoxLayout;
+  logo->setContentsMargins(18, 18, 18, 18);
+  logo->setSpacing(0);
+  logo->addWidget(sidebar_label(QStringLiteral("🎓"), helvetica(26), "#00d4aa", "#0f1923"));
+  logo->addSpacing(10);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(0);
+  names->addWidget(sidebar_label(QStringLiteral("Orvinta"), helvetica(15, true), "white", "#0f1923"));
+  names->addWidget(sidebar_label(QStringLiteral("ORVINTA"), helvetica(7, true), "#00d4aa", "#0f1923"));
+  logo->addLayout(names);
+  logo->addStretch(1);
+  brand->addLayout(logo);
+  column->addLayout(brand);
+
+  auto* separator = new QHBoxLayout;
+  separator->setContentsMargins(15, 0, 15, 0);
+  separator->addWidget(line("#1e2d3d", 1));
+  column->addLayout(separator);
+
+  auto* caption = sidebar_label(QStringLiteral("MAIN MENU"), helvetica(8, true), "#4a6375", "#0f1923");
+  caption->setContentsMargins(22, 18, 0, 6);
+  column->addWidget(caption);
+
+  nav_column_ = new QVBoxLayout;
+  nav_column_->setContentsMargins(12, 0, 12, 0);
+  nav_column_->setSpacing(0);
+  column->addLayout(nav_column_);
+  nav_buttons.clear();
+  create_nav_button(QStringLiteral("🏠"), QStringLiteral("Dashboard"), [this] { show_dashboard(); });
+  create_nav_button(QStringLiteral("🎓"), QStringLiteral("Students"), [this] { show_students(); });
+  create_nav_button(QStringLiteral("📅"), QStringLiteral("Attendance"), [this] { show_attendance_matrix(); });
+  if (is_admin()) {
+    create_nav_button(QStringLiteral("💰"), QStringLiteral("Fee Billing"), [this] { show_fees(); });
+    create_nav_button(QStringLiteral("🧾"), QStringLiteral("Invoices"), [this] { show_invoices(); });
+    create_nav_button(QStringLiteral("🛡️"), QStringLiteral("Staff Access"),
+                      [this] { show_staff_access(); });
+    create_nav_button(QStringLiteral("📂"), QStringLiteral("Data Mgmt"), [this] { show_data_management(); });
+  }
+  create_nav_button(QStringLiteral("📊"), QStringLiteral("Reports"), [this] { show_reports(); });
+  column->addStretch(1);
+
+  auto* bottom = new QFrame;
+  bottom->setObjectName(QStringLiteral("sidebar_bottom"));
+  bottom->setAttribute(Qt::WA_StyledBackground, true);
+  bottom->setStyleSheet(QStringLiteral("QFrame#sidebar_bottom { background: #0a1219; }"));
+  auto* block = new QVBoxLayout(bottom);
+  block->setContentsMargins(0, 14, 0, 14);
+  block->setSpacing(0);
+  block->addWidget(line("#1e2d3d", 1));
+  block->addSpacing(10);
+  const QString icon = is_admin() ? QStringLiteral("👑") : QStringLiteral("📚");
+  role_label = sidebar_label(icon + QStringLiteral("  ") + capitalised(role), helvetica(10, true), "#00d4aa",
+                             "#0a1219");
+  role_label->setObjectName(QStringLiteral("role_label"));
+  role_label->setAlignment(Qt::AlignCenter);
+  block->addWidget(role_label);
+  // Fixed when the window is built.
+  date_label = sidebar_label(QString::fromStdString(common::short_date(common::today_local())), helvetica(8),
+                             "#4a6375", "#0a1219");
+  date_label->setObjectName(QStringLiteral("date_label"));
+  date_label->setAlignment(Qt::AlignCenter);
+  block->addWidget(date_label);
+  column->addWidget(bottom);
+}
+
+NavItem* AttendanceApp::create_nav_button(const QString& icon, const QString& text,
+                                          std::function<void()> command) {
+  auto* item = new NavItem(icon, text, sidebar);
+  nav_column_->addSpacing(2);
+  nav_column_->addWidget(item);
+  nav_column_->addSpacing(2);
+  connect(item, &NavItem::hover_on, this, guarded(this, [this, item] { hover(item, true); }));
+  connect(item, &NavItem::hover_off, this, guarded(this, [this, item] { hover(item, false); }));
+  connect(item, &NavItem::pressed, this,
+          guarded(this, [this, item, command = std::move(command)] { handle_nav(item, command); }));
+  nav_buttons.push_back(item);
+  return item;
+}
+
+void AttendanceApp::hover(NavItem* item, bool on) {
+  // The marked item keeps its look under the pointer.
+  if (item == _active_btn) return;
+  item->set_look(on ? NavItem::Look::hovered : NavItem::Look::normal);
+}
+
+void AttendanceApp::handle_nav(NavItem* item, const std::function<void()>& command) {
+  for (NavItem* other : nav_buttons) other->set_look(NavItem::Look::normal);
+  item->set_look(NavItem::Look::marked);
+  _active_btn = item;
+  command();
+}
+
+void AttendanceApp::clear_main_content() {
+  if (current_frame) {
+    // Deleted once control is back in the event loop: the call may come from a handler of a
+    // widget inside the very frame being replaced.
+    main_content->layout()->removeWidget(current_frame);
+    current_frame->hide();
+    current_frame->deleteLater();
+    current_frame = nullptr;
+  }
+  auto* frame = new QWidget(main_content);
+  frame->setObjectName(QStringLiteral("current_frame"));
+  mark_screen_frame(frame);
+  main_content->layout()->addWidget(frame);
+  current_frame = frame;
+}
+
+void AttendanceApp::set_screen(QWidget* screen) {
+  if (current_frame && current_frame != screen) {
+    main_content->layout()->removeWidget(current_frame);
+    current_frame->hide();
+    current_frame->deleteLater();
+  }
+  screen->setParent(main_content);
+  mark_screen_frame(screen);
+  main_content->layout()->addWidget(screen);
+  current_frame = screen;
+}
+
+void AttendanceApp::show_dashboard() { clear_main_content(); }
+void AttendanceApp::show_students() { clear_main_content(); }
+void AttendanceApp::show_attendance_matrix() { clear_main_content(); }
+void AttendanceApp::show_reports() { clear_main_content(); }
+
+// Admin-only screens: whatever calls them, another role gets nothing built.
+void AttendanceApp::show_fees() {
+  if (!is_admin()) return;
+  clear_main_content();
+}
+void AttendanceApp::show_invoices() {
+  if (!is_admin()) return;
+  clear_main_content();
+}
+void AttendanceApp::show_staff_access() {
+  if (!is_admin()) return;
+  clear_main_content();
+}
+void AttendanceApp::show_data_management() {
+  if (!is_admin()) return;
+  clear_main_content();
 }

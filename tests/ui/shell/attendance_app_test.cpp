@@ -1,0 +1,306 @@
+#include "ui/shell/attendance_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <memory>
+
+#include "tests/support/db.h"
+#include "tests/support/scripted_dialogs.h"
+#include "ui/shell/nav_item.h"
+
+namespace {
+
+// What an item shows, read from what is painted (backgrounds) and from the labels' palettes
+// as the style sheet left them (text colours).
+struct ItemColours {
+  QString strip, inner, icon_back, icon_text, text_back, text_text;
+  bool operator==(const ItemColours&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ItemColours& c) {
+  return out << "{strip " << c.strip.toStdString() << ", inner " << c.inner.toStdString() << ", icon "
+             << c.icon_text.toStdString() << " on " << c.icon_back.toStdString() << ", text "
+             << c.text_text.toStdString() << " on " << c.text_back.toStdString() << "}";
+}
+
+QString pixel(QWidget* widget, QPoint at) { return widget->grab().toImage().pixelColor(at).name(); }
+
+ItemColours colours_of(NavItem* item) {
+  const QImage shot = item->grab().toImage();
+  const QPoint inner_margin = item->inner->geometry().topLeft() + QPoint(3, 3);
+  return {shot.pixelColor(1, item->height() / 2).name(),
+          shot.pixelColor(inner_margin).name(),
+          pixel(item->icon_label, {0, 0}),
+          item->icon_label->palette().color(QPalette::WindowText).name(),
+          pixel(item->text_label, {0, 0}),
+          item->text_label->palette().color(QPalette::WindowText).name()};
+}
+
+const ItemColours kNormal{"#0f1923", "#0f1923", "#0f1923", "#8da4b5", "#0f1923", "#8da4b5"};
+const ItemColours kHovered{"#0f1923", "#1e2d3d", "#1e2d3d", "#8da4b5", "#1e2d3d", "#8da4b5"};
+const ItemColours kMarked{"#00d4aa", "#1a3a4a", "#1a3a4a", "#00d4aa", "#1a3a4a", "#ffffff"};
+
+void enter(QWidget* widget) {
+  QEnterEvent event(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(widget, &event);
+}
+
+void leave(QWidget* widget) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(widget, &event);
+}
+
+void press(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
+  QTest::mousePress(widget, button, {}, widget->rect().center());
+  QTest::mouseRelease(widget, button, {}, widget->rect().center());
+}
+
+void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+std::vector<QWidget*> parts_of(NavItem* item) {
+  return {item, item->indicator, item->inner, item->icon_label, item->text_label};
+}
+
+class AttendanceAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::init_test_db();
+    dialogs = &testsupport::ScriptedDialogs::install();
+  }
+
+  AttendanceApp* build(const QString& role) {
+    root = std::make_unique<QMainWindow>();
+    root->setFixedSize(420, 560);  // as the sign-in window leaves it
+    root->show();
+    auto* app = new AttendanceApp(root.get(), role);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    return app;
+  }
+
+  NavItem* item(AttendanceApp* app, const QString& text) {
+    for (NavItem* candidate : app->nav_buttons)
+      if (candidate->text() == text) return candidate;
+    ADD_FAILURE() << "no item " << text.toStdString();
+    return nullptr;
+  }
+
+  testsupport::ScriptedDialogs* dialogs = nullptr;
+  std::unique_ptr<QMainWindow> root;
+};
+
+// First in the file: the theme must not exist before the main window does.
+TEST_F(AttendanceAppTest, WindowSettingsAndThemeAreSetWhenTheMainWindowIsBuilt) {
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  AttendanceApp* app = build("admin");
+
+  EXPECT_EQ(root->windowTitle(), QStringLiteral("Orvinta — Premium v3.0"));
+  EXPECT_EQ(root->centralWidget(), app);
+  const QSize screen = root->screen()->geometry().size();
+  EXPECT_EQ(root->minimumSize(), QSize(std::min(screen.width(), 1100), std::min(screen.height(), 680)));
+  // The sign-in window's fixed size is lifted: the main window can grow.
+  EXPECT_EQ(root->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_TRUE(root->windowState() & Qt::WindowMaximized);
+
+  EXPECT_FALSE(qApp->styleSheet().isEmpty());
+  QLineEdit themed;
+  QLineEdit own;
+  own.setFont(QFont(QStringLiteral("Helvetica"), 10));
+  themed.ensurePolished();
+  own.ensurePolished();
+  EXPECT_EQ(themed.font().pointSize(), 12);
+  EXPECT_EQ(own.font().pointSize(), 10);
+
+  root->resize(1300, 800);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app->sidebar->width(), 240);
+  EXPECT_EQ(app->sidebar->height(), app->height());
+  EXPECT_EQ(app->main_content->geometry(), QRect(240, 0, app->width() - 240, app->height()));
+  EXPECT_EQ(pixel(app->sidebar, {120, app->sidebar->height() / 2 + 250}), "#0f1923");
+}
+
+TEST_F(AttendanceAppTest, RoleDecidesItemsAndRoleLine) {
+  const QStringList everyone_else{"Dashboard", "Students", "Attendance", "Reports"};
+  const struct {
+    QString role;
+    QStringList texts;
+    QStringList icons;
+    QString role_line;
+  } cases[] = {
+      {"admin",
+       {"Dashboard", "Students", "Attendance", "Fee Billing", "Invoices", "Staff Access", "Data Mgmt",
+        "Reports"},
+       {"🏠", "🎓", "📅", "💰", "🧾", "🛡️", "📂", "📊"},
+       "👑  Admin"},
+      {"teacher", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Teacher"},
+      {"Admin", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Admin"},
+      {"ACCOUNTANT", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Accountant"},
+      {"", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.role.toStdString());
+    AttendanceApp* app = build(c.role);
+    QStringList texts, icons;
+    for (NavItem* nav : app->nav_buttons) {
+      texts << nav->text();
+      icons << nav->icon_label->text();
+    }
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(icons, c.icons);
+    EXPECT_EQ(app->role_label->text(), c.role_line);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d [A-Z][a-z]{2} \\d{4}$"))
+                    .match(app->date_label->text())
+                    .hasMatch())
+        << app->date_label->text().toStdString();
+  }
+}
+
+TEST_F(AttendanceAppTest, StartsOnAnEmptyDashboardFrameWithNoItemMarked) {
+  AttendanceApp* app = build("admin");
+  EXPECT_EQ(app->_active_btn, nullptr);
+  for (NavItem* nav : app->nav_buttons) EXPECT_EQ(colours_of(nav), kNormal) << nav->text().toStdString();
+
+  ASSERT_NE(app->current_frame, nullptr);
+  EXPECT_EQ(app->current_frame->parentWidget(), app->main_content);
+  EXPECT_TRUE(app->current_frame->findChildren<QWidget*>().isEmpty());
+  EXPECT_EQ(app->current_frame->geometry(), app->main_content->rect());
+  EXPECT_EQ(pixel(app->current_frame, {5, 5}), "#f4f6f9");
+
+  NavItem* dashboard = item(app, "Dashboard");
+  enter(dashboard->text_label);
+  EXPECT_EQ(colours_of(dashboard), kHovered);
+  leave(dashboard->text_label);
+  EXPECT_EQ(colours_of(dashboard), kNormal);
+}
+
+TEST_F(AttendanceAppTest, EveryPartOfAnItemHoversAndSelects) {
+  AttendanceApp* app = build("admin");
+  NavItem* students = item(app, "Students");
+  for (QWidget* part : parts_of(students)) {
+    SCOPED_TRACE(part->objectName().toStdString());
+    app->_active_btn = nullptr;
+    students->set_look(NavItem::Look::normal);
+    enter(part);
+    EXPECT_EQ(colours_of(students), kHovered);
+    leave(part);
+    EXPECT_EQ(colours_of(students), kNormal);
+
+    QPointer<QWidget> before = app->current_frame;
+    press(part);
+    EXPECT_EQ(app->_active_btn, students);
+    EXPECT_EQ(colours_of(students), kMarked);
+    flush_deletions();
+    EXPECT_TRUE(before.isNull());
+    EXPECT_NE(app->current_frame, nullptr);
+  }
+}
+
+TEST_F(AttendanceAppTest, MovingBetweenPartsKeepsTheItemHovered) {
+  AttendanceApp* app = build("admin");
+  NavItem* reports = item(app, "Reports");
+  enter(reports);
+  leave(reports);
+  enter(reports->inner);
+  leave(reports->inner);
+  enter(reports->icon_label);
+  EXPECT_EQ(colours_of(reports), kHovered);
+}
+
+TEST_F(AttendanceAppTest, MarkingMovesAndTheMarkedItemIgnoresHoverAndRebuildsWhenSelectedAgain) {
+  AttendanceApp* app = build("admin");
+  NavItem* students = item(app, "Students");
+  NavItem* invoices = item(app, "Invoices");
+
+  press(students->text_label);
+  press(invoices->icon_label);
+  EXPECT_EQ(app->_active_btn, invoices);
+  EXPECT_EQ(colours_of(students), kNormal);
+  EXPECT_EQ(colours_of(invoices), kMarked);
+
+  enter(invoices->text_label);
+  EXPECT_EQ(colours_of(invoices), kMarked);
+  leave(invoices->text_label);
+  EXPECT_EQ(colours_of(invoices), kMarked);
+
+  QPointer<QWidget> before = app->current_frame;
+  press(invoices->inner);
+  flush_deletions();
+  EXPECT_TRUE(before.isNull()) << "selecting the marked item again builds its screen afresh";
+  EXPECT_NE(app->current_frame, nullptr);
+  EXPECT_EQ(colours_of(invoices), kMarked);
+
+  // Other buttons than the left one select nothing.
+  press(students->text_label, Qt::RightButton);
+  EXPECT_EQ(app->_active_btn, invoices);
+  EXPECT_EQ(colours_of(students), kNormal);
+}
+
+TEST_F(AttendanceAppTest, AScreenOpenedWithoutTheSidebarLeavesTheMarkWhereItWas) {
+  AttendanceApp* app = build("admin");
+  app->show_students();
+  EXPECT_EQ(app->_active_btn, nullptr);
+
+  NavItem* attendance = item(app, "Attendance");
+  press(attendance->text_label);
+  QPointer<QWidget> before = app->current_frame;
+  app->show_reports();
+  flush_deletions();
+  EXPECT_TRUE(before.isNull());
+  EXPECT_EQ(app->_active_btn, attendance);
+  EXPECT_EQ(colours_of(attendance), kMarked);
+  EXPECT_EQ(colours_of(item(app, "Reports")), kNormal);
+}
+
+TEST_F(AttendanceAppTest, AdminOnlyScreensBuildForAdminAlone) {
+  using Builder = void (AttendanceApp::*)();
+  const Builder admin_only[] = {&AttendanceApp::show_fees, &AttendanceApp::show_invoices,
+                                &AttendanceApp::show_staff_access, &AttendanceApp::show_data_management};
+  for (const QString role : {"teacher", "Admin", "admin"}) {
+    SCOPED_TRACE(role.toStdString());
+    AttendanceApp* app = build(role);
+    for (Builder builder : admin_only) {
+      QPointer<QWidget> before = app->current_frame;
+      (app->*builder)();
+      flush_deletions();
+      if (role == "admin") {
+        EXPECT_TRUE(before.isNull());
+      } else {
+        EXPECT_EQ(app->current_frame, before.data());
+        EXPECT_TRUE(before && before->isVisible());
+      }
+    }
+  }
+}
+
+TEST_F(AttendanceAppTest, AScreenTakesThePlaceOfTheEmptyFrame) {
+  AttendanceApp* app = build("admin");
+  app->clear_main_content();
+  QPointer<QWidget> empty = app->current_frame;
+  QPointer<QLabel> screen = new QLabel;
+  app->set_screen(screen);
+  QCoreApplication::processEvents();
+  flush_deletions();
+
+  EXPECT_TRUE(empty.isNull());
+  EXPECT_EQ(app->current_frame, screen.data());
+  EXPECT_EQ(app->shown_screen<QLabel>(), screen.data());
+  EXPECT_EQ(app->shown_screen<QLineEdit>(), nullptr);
+  EXPECT_EQ(screen->parentWidget(), app->main_content);
+  EXPECT_EQ(screen->geometry(), app->main_content->rect());
+  EXPECT_EQ(pixel(screen, {5, 5}), "#f4f6f9");
+
+  app->show_dashboard();
+  flush_deletions();
+  EXPECT_TRUE(screen.isNull());
+  EXPECT_EQ(app->shown_screen<QLabel>(), nullptr);
+}
+
+}  // namespace

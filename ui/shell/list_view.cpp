@@ -1,0 +1,119 @@
+#include "ui/shell/list_view.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+#include "ui/shell/theme.h"
+
+ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelection selection)
+    : QTreeView(parent), columns_(std::move(columns)), model_(new RowModel(this)) {
+  QStringList headings;
+  for (const ListColumn& column : columns_) headings << column.heading;
+  model_->set_headings(headings);
+  for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+    model_->set_alignment(i, columns_[static_cast<std::size_t>(i)].alignment);
+  model_->set_row_height(kListRowHeight);
+  setModel(model_);
+
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  setItemsExpandable(false);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(selection == ListSelection::extended ? QAbstractItemView::ExtendedSelection
+                                                        : QAbstractItemView::SingleSelection);
+  header()->setStretchLastSection(false);
+  header()->setSectionsMovable(false);
+  header()->setMinimumSectionSize(20);
+  for (int i = 0; i < static_cast<int>(columns_.size()); ++i) setColumnWidth(i, columns_[i].width);
+  fit_columns();
+}
+
+void ListView::tag_configure(const QString& tag, const QColor& background, const QColor& foreground) {
+  model_->set_tag(tag, {background, foreground});
+}
+
+void ListView::set_rows(std::vector<ListRow> rows) { model_->set_rows(std::move(rows)); }
+void ListView::clear_rows() { model_->clear_rows(); }
+void ListView::append_row(ListRow row) { model_->append_row(std::move(row)); }
+
+void ListView::set_visible_rows(int rows) {
+  visible_rows_ = std::max(0, rows);
+  updateGeometry();
+}
+
+QSize ListView::sizeHint() const {
+  QSize hint = QTreeView::sizeHint();
+  if (visible_rows_ > 0) {
+    const int row_height = kListRowHeight;
+    hint.setHeight(header()->sizeHint().height() + visible_rows_ * row_height + 2 * frameWidth());
+  }
+  return hint;
+}
+
+int ListView::row_count() const { return model_->row_count(); }
+QString ListView::cell(int row, int column) const { return model_->cell(row, column); }
+
+QStringList ListView::row_cells(int row) const {
+  QStringList cells;
+  for (int column = 0; column < static_cast<int>(columns_.size()); ++column) cells << cell(row, column);
+  return cells;
+}
+
+QString ListView::row_tag(int row) const {
+  return row >= 0 && row < row_count() ? model_->row_at(row).tag : QString();
+}
+
+std::vector<int> ListView::selected_rows() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+int ListView::topmost_selected_row() const {
+  const std::vector<int> rows = selected_rows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+void ListView::select_rows(const std::vector<int>& rows) {
+  std::vector<int> wanted;
+  for (int row : rows)
+    if (row >= 0 && row < row_count()) wanted.push_back(row);
+  // A single-selection list keeps only the last row asked for, as a click would.
+  if (selectionMode() == QAbstractItemView::SingleSelection && wanted.size() > 1)
+    wanted.erase(wanted.begin(), wanted.end() - 1);
+  QItemSelection selection;
+  const int last_column = std::max(0, model_->columnCount() - 1);
+  for (int row : wanted) selection.select(model_->index(row, 0), model_->index(row, last_column));
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListView::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  fit_columns();
+}
+
+void ListView::fit_columns() {
+  // Stretching columns share the spare width (or give up width, down to the minimum) in
+  // equal parts; the remainder goes to the last of them.
+  std::vector<int> stretching;
+  int total = 0;
+  for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
+    total += columns_[static_cast<std::size_t>(i)].width;
+    if (columns_[static_cast<std::size_t>(i)].stretch) stretching.push_back(i);
+  }
+  if (stretching.empty()) return;
+  const int spare = viewport()->width() - total;
+  const int share = spare / static_cast<int>(stretching.size());
+  const int rest = spare - share * static_cast<int>(stretching.size());
+  const int minimum = header()->minimumSectionSize();
+  for (int i : stretching) {
+    int width = columns_[static_cast<std::size_t>(i)].width + share;
+    if (i == stretching.back()) width += rest;
+    setColumnWidth(i, std::max(minimum, width));
+  }
+}

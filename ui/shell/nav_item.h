@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+
+// One navigation item of the sidebar: the item frame, its indicator strip, and an inner area
+// holding the icon and text labels. All five widgets report the pointer entering, leaving
+// and the left button pressed; the main window decides what the item looks like.
+class NavItem : public QFrame {
+  Q_OBJECT
+ public:
+  enum class Look { normal, hovered, marked };
+
+  NavItem(const QString& icon, const QString& text, QWidget* parent = nullptr);
+
+  void set_look(Look look);
+  Look look() const { return look_; }
+  QString text() const;
+
+  QFrame* indicator = nullptr;
+  QFrame* inner = nullptr;
+  QLabel* icon_label = nullptr;
+  QLabel* text_label = nullptr;
+
+ signals:
+  void hover_on();
+  void hover_off();
+  void pressed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Look look_ = Look::normal;
+};

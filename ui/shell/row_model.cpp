@@ -1,0 +1,90 @@
+#include "ui/shell/row_model.h"
+
+#include <QBrush>
+#include <QSize>
+#include <algorithm>
+
+RowModel::RowModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RowModel::set_headings(const QStringList& headings) {
+  beginResetModel();
+  headings_ = headings;
+  alignments_.resize(static_cast<std::size_t>(headings.size()), Qt::AlignLeft | Qt::AlignVCenter);
+  endResetModel();
+}
+
+void RowModel::set_alignment(int column, Qt::Alignment alignment) {
+  if (column < 0 || column >= static_cast<int>(alignments_.size())) return;
+  alignments_[static_cast<std::size_t>(column)] = alignment;
+  if (!rows_.empty())
+    emit dataChanged(index(0, column), index(row_count() - 1, column), {Qt::TextAlignmentRole});
+}
+
+void RowModel::set_tag(const QString& name, const RowTag& colours) {
+  tags_.insert(name, colours);
+  if (!rows_.empty() && !headings_.isEmpty())
+    emit dataChanged(index(0, 0), index(row_count() - 1, columnCount() - 1),
+                     {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+void RowModel::set_row_height(int pixels) {
+  row_height_ = std::max(0, pixels);
+  if (!rows_.empty() && !headings_.isEmpty())
+    emit dataChanged(index(0, 0), index(row_count() - 1, columnCount() - 1), {Qt::SizeHintRole});
+}
+
+void RowModel::set_rows(std::vector<ListRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+void RowModel::clear_rows() { set_rows({}); }
+
+void RowModel::append_row(ListRow row) {
+  const int at = row_count();
+  beginInsertRows(QModelIndex(), at, at);
+  rows_.push_back(std::move(row));
+  endInsertRows();
+}
+
+QString RowModel::cell(int row, int column) const {
+  if (row < 0 || row >= row_count()) return {};
+  const QStringList& cells = rows_[static_cast<std::size_t>(row)].cells;
+  return column >= 0 && column < cells.size() ? cells[column] : QString();
+}
+
+int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : row_count(); }
+
+int RowModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(headings_.size());
+}
+
+QVariant RowModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return cell(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(alignments_[static_cast<std::size_t>(index.column())]);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+      const QString& tag = rows_[static_cast<std::size_t>(index.row())].tag;
+      if (tag.isEmpty()) return {};
+      const auto found = tags_.constFind(tag);
+      if (found == tags_.constEnd()) return {};
+      const QColor& colour = role == Qt::BackgroundRole ? found->background : found->foreground;
+      return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
+    case Qt::SizeHintRole:
+      return row_height_ > 0 ? QVariant(QSize(0, row_height_)) : QVariant();
+    default:
+      return {};
+  }
+}
+
+QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= headings_.size()) return {};
+  if (role == Qt::DisplayRole) return headings_[section];
+  return {};
+}
