@@ -13,16 +13,11 @@
 
 #include "common/dates.h"
 #include "ui/shell/event_guard.h"
+#include "ui/shell/looks.h"
 #include "ui/shell/nav_item.h"
 #include "ui/shell/theme.h"
 
 namespace {
-
-QFont helvetica(int points, bool bold = false) {
-  QFont font(QStringLiteral("Helvetica"), points);
-  font.setBold(bold);
-  return font;
-}
 
 QLabel* sidebar_label(const QString& text, const QFont& font, const char* colour, const char* background) {
   auto* label = new QLabel(text);

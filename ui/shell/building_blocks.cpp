@@ -8,16 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/shell/looks.h"
 #include "ui/shell/scrollable_frame.h"
 #include "ui/shell/wheel_target.h"
 
 namespace {
-
-QFont helvetica(int points, bool bold = false) {
-  QFont font(QStringLiteral("Helvetica"), points);
-  font.setBold(bold);
-  return font;
-}
 
 // White box styled through a property, so callers stay free to name their frames.
 void style_white(QWidget* widget, const char* property, bool bordered) {

@@ -11,17 +11,12 @@
 #include "store/users.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
+#include "ui/shell/looks.h"
 
 namespace {
 
 constexpr int kWidth = 420;
 constexpr int kHeight = 560;
-
-QFont helvetica(int points, bool bold = false) {
-  QFont font(QStringLiteral("Helvetica"), points);
-  font.setBold(bold);
-  return font;
-}
 
 QLabel* card_label(const QString& text, const QFont& font, const char* colour, Qt::Alignment align) {
   auto* label = new QLabel(text);

@@ -1,4 +1,5 @@
 #include "ui/shell/nav_item.h"
+#include "ui/shell/looks.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -6,12 +7,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-QFont helvetica(int points, bool bold = false) {
-  QFont font(QStringLiteral("Helvetica"), points);
-  font.setBold(bold);
-  return font;
-}
 
 struct Colours {
   const char* item;  // item frame and inner area

@@ -9,14 +9,9 @@
 #include <algorithm>
 
 #include "common/text_forms.h"
+#include "ui/shell/looks.h"
 
 namespace {
-
-QFont helvetica(int points, bool bold = false) {
-  QFont font(QStringLiteral("Helvetica"), points);
-  font.setBold(bold);
-  return font;
-}
 
 struct Bar {
   double amount;
