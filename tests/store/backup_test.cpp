@@ -1,0 +1,465 @@
+#include "store/backup.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/support/institute.h"
+#include "store/connection.h"
+#include "store/password_hash.h"
+#include "tests/support/db.h"
+
+namespace store {
+// Readable failure messages for outcomes.
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << (outcome.ok ? "ok: \"" : "failed: \"") << outcome.message << '"';
+}
+}  // namespace store
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTables[] = {"students",    "student_attendance", "fees", "courses",
+                               "course_fees", "teachers",           "users"};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A cell's type and exact value: reals in hexadecimal, so that no digit can hide a difference.
+std::string cell_text(const SQLite::Column& cell) {
+  if (cell.isFloat()) {
+    char real[64];
+    std::snprintf(real, sizeof real, "%a", cell.getDouble());
+    return "r:" + std::string(real);
+  }
+  const auto* bytes = static_cast<const char*>(cell.getBlob());
+  return std::to_string(cell.getType()) + ":" + (bytes ? std::string(bytes, cell.getBytes()) : "");
+}
+
+// Every row of every exported table in storage order, plus the autoincrement counters.
+std::vector<std::string> snapshot(const std::string& db_path = store::kDatabaseFile) {
+  SQLite::Database db(db_path);
+  std::vector<std::string> out;
+  for (const char* table : kTables) {
+    SQLite::Statement rows(db, std::string("SELECT * FROM ") + table + " ORDER BY rowid");
+    while (rows.executeStep()) {
+      std::string line = table;
+      for (int i = 0; i < rows.getColumnCount(); ++i) line += "|" + cell_text(rows.getColumn(i));
+      out.push_back(line);
+    }
+  }
+  SQLite::Statement sequence(db, "SELECT name || '=' || seq FROM sqlite_sequence ORDER BY name");
+  while (sequence.executeStep()) out.push_back(sequence.getColumn(0).getString());
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Rows of values that no screen stores but a file may hold, and texts that need care.
+void add_awkward_rows(int first_invoice = 7) {
+  SQLite::Database db = store::get_connection();
+  SQLite::Statement teacher(db, "INSERT INTO teachers VALUES (?, ?, 'Maths', 'Lecturer', ?, ?)");
+  const unsigned char blob[] = {0x00, 0xFF, 0x10};
+  teacher.bind(1, "T1");
+  teacher.bind(2, "D'Souza");
+  teacher.bind(3, blob, sizeof blob);
+  teacher.bind(4, "C:\\photos\\two\nlines");
+  teacher.exec();
+  teacher.reset();
+  teacher.bind(1, "T2");
+  teacher.bind(2, "नमस्ते 'quoted'");
+  teacher.bind(3, std::string("a\rb\0c", 5));
+  teacher.bind(4);
+  teacher.exec();
+
+  SQLite::Statement fee(db, "INSERT INTO fees VALUES (?, 'S1', ?, ?, '2026-01-02', 'Paid')");
+  const double amounts[] = {1500,
+                            0.1,
+                            0.0001,
+                            1e16,
+                            1.5e-05,
+                            2.5,
+                            0.0,
+                            -250.75,
+                            1.0 / 3,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
+  int invoice = first_invoice;
+  for (double amount : amounts) {
+    fee.bind(1, invoice);
+    fee.bind(2, amount);
+    if (invoice == first_invoice)
+      fee.bind(3);  // a null description
+    else
+      fee.bind(3, "Monthly fee");
+    fee.exec();
+    fee.reset();
+    ++invoice;
+  }
+  db.exec("INSERT INTO student_attendance VALUES (-3, 'S1', '2026-01-02', 'P')");
+}
+
+TEST(ExportSqlFile, NewDatabaseGivesTheWholeBackupText) {
+  testsupport::init_test_db();
+  ASSERT_EQ(store::export_sql_file("backup.sql"), (store::Outcome{true, "Database exported to backup.sql"}));
+  std::string text = read_file("backup.sql");
+
+  std::vector<std::string> lines = lines_of(text);
+  ASSERT_GT(lines.size(), 2u);
+  // The moment's form, not its value: "-- Exported on: " and YYYY-MM-DD HH:MM:SS.
+  const std::string form = "-- Exported on: 0000-00-00 00:00:00";
+  bool same_form = lines[1].size() == form.size();
+  for (std::size_t i = 0; same_form && i < form.size(); ++i)
+    same_form =
+        form[i] == '0' ? std::isdigit(static_cast<unsigned char>(lines[1][i])) != 0 : form[i] == lines[1][i];
+  EXPECT_TRUE(same_form) << lines[1];
+  lines[1] = "-- Exported on: (moment)";
+  std::string rejoined;
+  for (std::size_t i = 0; i < lines.size(); ++i) rejoined += (i ? "\n" : "") + lines[i];
+
+  const std::string expected =
+      "-- Orvinta Database Export\n"
+      "-- Exported on: (moment)\n"
+      "-- =============================================\n"
+      "\n"
+      "\n"
+      "-- Table: students\n"
+      "-- Rows: 0\n"
+      "\n"
+      "-- Table: student_attendance\n"
+      "-- Rows: 0\n"
+      "\n"
+      "-- Table: fees\n"
+      "-- Rows: 0\n"
+      "\n"
+      "-- Table: courses\n"
+      "-- Rows: 4\n"
+      "INSERT OR REPLACE INTO courses (course_name) VALUES ('web devlopment');\n"
+      "INSERT OR REPLACE INTO courses (course_name) VALUES ('Arts');\n"
+      "INSERT OR REPLACE INTO courses (course_name) VALUES ('Commerce');\n"
+      "INSERT OR REPLACE INTO courses (course_name) VALUES ('Management');\n"
+      "\n"
+      "-- Table: course_fees\n"
+      "-- Rows: 0\n"
+      "\n"
+      "-- Table: teachers\n"
+      "-- Rows: 0\n"
+      "\n"
+      "-- Table: users\n"
+      "-- Rows: 2\n"
+      "INSERT OR REPLACE INTO users (username, password, role) VALUES ('admin', '" +
+      store::password_hash(testsupport::kAdminPassword) +
+      "', 'admin');\n"
+      "INSERT OR REPLACE INTO users (username, password, role) VALUES ('teacher', '" +
+      store::password_hash(testsupport::kTeacherPassword) + "', 'teacher');";
+  EXPECT_EQ(rejoined, expected);
+}
+
+TEST(ExportSqlFile, WritesEachKindOfValueInItsForm) {
+  testsupport::init_test_db();
+  add_awkward_rows();
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  const std::string text = read_file("backup.sql");
+
+  const std::string fee =
+      "INSERT OR REPLACE INTO fees (invoice_no, reg_no, amount, description, date, status) VALUES (";
+  const std::string teacher =
+      "INSERT OR REPLACE INTO teachers (teacher_id, name, department, designation, contact, email) VALUES (";
+  const std::string statements[] = {
+      fee + "7, 'S1', 1500.0, NULL, '2026-01-02', 'Paid');",
+      fee + "8, 'S1', 0.1, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "9, 'S1', 0.0001, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "10, 'S1', 1e+16, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "11, 'S1', 1.5e-05, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "12, 'S1', 2.5, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "13, 'S1', 0.0, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "14, 'S1', -250.75, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "15, 'S1', 0.3333333333333333, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "16, 'S1', 1e999, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "17, 'S1', -1e999, 'Monthly fee', '2026-01-02', 'Paid');",
+      teacher + "'T1', 'D''Souza', 'Maths', 'Lecturer', X'00FF10', 'C:\\photos\\two\nlines');",
+      // A CR and a NUL would not survive the import's reading; the text is written as its bytes.
+      teacher + "'T2', 'नमस्ते ''quoted''', 'Maths', 'Lecturer', CAST(X'610D620063' AS TEXT), NULL);",
+      "INSERT OR REPLACE INTO student_attendance (id, reg_no, date, status) VALUES (-3, 'S1', '2026-01-02', "
+      "'P');",
+  };
+  for (const std::string& statement : statements)
+    EXPECT_NE(text.find("\n" + statement + "\n"), std::string::npos) << statement;
+  EXPECT_NE(text.find("-- Table: fees\n-- Rows: 11\n"), std::string::npos);
+}
+
+// Exporting and loading back gives the same rows, whether the backup is loaded into the same
+// database, into a new one by this program, or by the engine's own shell.
+TEST(BackupRoundTrip, LoadsBackTheSameRows) {
+  testsupport::init_test_db();
+  fs::copy_file(store::kDatabaseFile, "fresh_shell.db");
+  fs::copy_file(store::kDatabaseFile, "fresh_import.db");
+  bench::generate_institute(store::kDatabaseFile,
+                            {.students = 40, .courses = 6, .years_of_marks = 1, .fee_entries = 600});
+  add_awkward_rows(90001);
+  const std::vector<std::string> before = snapshot();
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+
+  EXPECT_EQ(store::import_sql_file("backup.sql"), (store::Outcome{true, "SQL file imported successfully."}));
+  EXPECT_EQ(snapshot(), before);
+
+  // The engine's own shell, as CTest names it; the one on the PATH otherwise. Without waiting for the
+  // disk after each of its 12,000 commits, so that the check stays quick.
+  const char* shell = std::getenv("ORVINTA_SQLITE3");
+  const std::string command = std::string(shell && *shell ? shell : "sqlite3") +
+                              " -cmd \"PRAGMA synchronous = OFF\" fresh_shell.db < backup.sql";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(snapshot("fresh_shell.db"), before);
+
+  fs::rename(store::kDatabaseFile, "original.db");
+  fs::rename("fresh_import.db", store::kDatabaseFile);
+  EXPECT_TRUE(store::import_sql_file("backup.sql").ok);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST(BackupRoundTrip, MergesIntoAChangedDatabase) {
+  testsupport::init_test_db();
+  {
+    SQLite::Database db = store::get_connection();
+    db.exec(
+        "INSERT INTO students VALUES "
+        "('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,NULL,NULL)");
+    db.exec("INSERT INTO fees VALUES (40, 'S1', 1500, 'Monthly fee', '2026-01-02', 'Paid')");
+  }
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  {
+    SQLite::Database db = store::get_connection();
+    db.exec("UPDATE students SET student_name = 'Changed' WHERE reg_no = 'S1'");
+    db.exec("DELETE FROM courses WHERE course_name = 'web devlopment'");
+    db.exec("INSERT INTO courses VALUES ('Science')");
+    db.exec("DELETE FROM fees");
+    db.exec("DELETE FROM sqlite_sequence");
+  }
+  ASSERT_TRUE(store::import_sql_file("backup.sql").ok);
+
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(db.execAndGet("SELECT student_name FROM students WHERE reg_no = 'S1'").getString(), "Ram");
+  // Rows the backup does not mention stay; every loaded row counts as newly inserted.
+  std::vector<std::string> courses;
+  SQLite::Statement query(db, "SELECT course_name FROM courses ORDER BY rowid");
+  while (query.executeStep()) courses.push_back(query.getColumn(0).getString());
+  EXPECT_EQ(courses,
+            (std::vector<std::string>{"Science", "web devlopment", "Arts", "Commerce", "Management"}));
+  // The loaded invoice number raises the counter: the next entry gets a higher one.
+  db.exec("INSERT INTO fees (reg_no, amount, date, status) VALUES ('S1', 10, '2026-01-03', 'Paid')");
+  EXPECT_EQ(db.execAndGet("SELECT MAX(invoice_no) FROM fees").getInt(), 41);
+}
+
+TEST(ExportSqlFile, MissingTableIsRecordedAsSkipped) {
+  testsupport::init_test_db();
+  SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READWRITE).exec("DROP TABLE teachers");
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  EXPECT_NE(
+      read_file("backup.sql").find("-- Rows: 0\n-- Skipped table: teachers (not found)\n\n-- Table: users\n"),
+      std::string::npos);
+}
+
+// A failed export leaves whatever was at the chosen path as it was, and no half-written file.
+TEST(ExportSqlFile, FailureLeavesTheTargetAsItWas) {
+  testsupport::init_test_db();
+  write_file("old.sql", "-- the previous backup");
+
+  const store::Outcome missing_folder = store::export_sql_file("no_such_folder/backup.sql");
+  EXPECT_FALSE(missing_folder.ok);
+  EXPECT_EQ(missing_folder.message,
+            "Export failed: cannot create no_such_folder/backup.sql: No such file or directory");
+
+  fs::create_directory("a_folder");
+  const store::Outcome onto_folder = store::export_sql_file("a_folder");
+  EXPECT_FALSE(onto_folder.ok);
+  EXPECT_EQ(onto_folder.message.rfind("Export failed: cannot replace a_folder: ", 0), 0u)
+      << onto_folder.message;
+  EXPECT_TRUE(fs::is_directory("a_folder"));
+
+  {
+    // Another copy of the program holds the file past the 5 s wait: the export must not pass off
+    // a backup without tables as written.
+    SQLite::Database other(store::kDatabaseFile, SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    const store::Outcome locked = store::export_sql_file("old.sql");
+    EXPECT_EQ(locked, (store::Outcome{false, "Export failed: database is locked"}));
+    other.exec("ROLLBACK");
+  }
+  EXPECT_EQ(read_file("old.sql"), "-- the previous backup");
+
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a_folder", "brellin.db", "old.sql"}));
+}
+
+TEST(ExportSqlFile, ReplacesTheFileALinkNames) {
+  testsupport::init_test_db();
+  write_file("real.sql", "-- old");
+  fs::create_symlink("real.sql", "link.sql");
+  ASSERT_TRUE(store::export_sql_file("link.sql").ok);
+  EXPECT_TRUE(fs::is_symlink("link.sql"));
+  EXPECT_EQ(read_file("real.sql").rfind("-- Orvinta Database Export\n", 0), 0u);
+}
+
+struct ScriptCase {
+  const char* name;
+  std::string script;
+  store::Outcome outcome;
+  std::vector<std::string> state;  // as courses_and_tables() gives it
+};
+
+// The four seeded courses, then the given ones.
+std::vector<std::string> seeded_and(std::vector<std::string> more) {
+  std::vector<std::string> out = {"web devlopment", "Arts", "Commerce", "Management"};
+  out.insert(out.end(), more.begin(), more.end());
+  return out;
+}
+
+std::vector<std::string> courses_and_tables() {
+  SQLite::Database db = store::get_connection();
+  std::vector<std::string> out;
+  SQLite::Statement courses(db, "SELECT course_name FROM courses ORDER BY rowid");
+  while (courses.executeStep()) out.push_back(courses.getColumn(0).getString());
+  SQLite::Statement fees(db, "SELECT course_name || '=' || monthly_fee FROM course_fees ORDER BY rowid");
+  while (fees.executeStep()) out.push_back("fee " + fees.getColumn(0).getString());
+  SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'extra'");
+  while (tables.executeStep()) out.push_back("table " + tables.getColumn(0).getString());
+  return out;
+}
+
+// Each script runs batched and one by one, each time in a new database: both must end the same.
+TEST(ImportSqlFile, ScriptsEndAlikeBatchedOrOneByOne) {
+  const std::string a1 = "INSERT INTO courses VALUES ('A1');\n";
+  const std::string a2 = "INSERT INTO courses VALUES ('A2');\n";
+  const std::string a4 = "INSERT INTO courses VALUES ('A4');\n";
+  const store::Outcome ok{true, "SQL file imported successfully."};
+  const std::vector<ScriptCase> cases = {
+      {"third statement breaks a not-null rule",
+       a1 + a2 + "INSERT INTO course_fees VALUES ('A3', NULL);\n" + a4,
+       {false, "Import failed: NOT NULL constraint failed: course_fees.monthly_fee"},
+       seeded_and({"A1", "A2"})},
+      {"syntax error",
+       a1 + a2 + "INSERTT INTO courses VALUES ('A3');\n" + a4,
+       {false, "Import failed: near \"INSERTT\": syntax error"},
+       seeded_and({"A1", "A2"})},
+      {"rollback clause takes its batch along",
+       a1 + a2 + "INSERT OR ROLLBACK INTO courses VALUES ('Arts');\n" + a4,
+       {false, "Import failed: UNIQUE constraint failed: courses.course_name"},
+       seeded_and({"A1", "A2"})},
+      {"fail clause keeps what the statement did before",
+       a1 + "INSERT OR FAIL INTO courses VALUES ('A2'), ('A3'), ('Arts'), ('A5');\n" + a4,
+       {false, "Import failed: UNIQUE constraint failed: courses.course_name"},
+       seeded_and({"A1", "A2", "A3"})},
+      {"own transaction fails before its commit",
+       a1 + "BEGIN;\n" + a2 + "INSERT INTO course_fees VALUES ('A3', NULL);\n",
+       {false, "Import failed: NOT NULL constraint failed: course_fees.monthly_fee"},
+       seeded_and({"A1"})},
+      {"own transaction left open is committed", a1 + "BEGIN;\n" + a2, ok, seeded_and({"A1", "A2"})},
+      {"own transaction committed, then a commit too many",
+       "BEGIN;\n" + a1 + "COMMIT;\n" + a2 + "COMMIT;\n" + a4,
+       {false, "Import failed: cannot commit - no transaction is active"},
+       seeded_and({"A1", "A2"})},
+      {"any statement, rows discarded",
+       "SELECT * FROM courses;\n/* a comment; with a semicolon */ CREATE TABLE extra (a);\n"
+       "INSERT INTO extra VALUES (1);\nUPDATE courses SET course_name = 'Arts 2' WHERE course_name = "
+       "'Arts';\n"
+       "INSERT INTO course_fees VALUES ('Arts 2', 2000);\n-- the end",
+       ok,
+       {"web devlopment", "Arts 2", "Commerce", "Management", "fee Arts 2=2000.0", "table extra"}},
+      {"CR LF and CR read as line breaks", "INSERT INTO courses VALUES ('x\r\ny\rz');\r\n" + a2, ok,
+       seeded_and({"x\ny\nz", "A2"})},
+      {"empty file", "", ok, seeded_and({})},
+      {"not UTF-8",
+       a1 + "-- caf\xE9\n" + a2,
+       {false, "Import failed: the file is not valid UTF-8 text (byte 0xE9 at offset 41)"},
+       seeded_and({})},
+      {"NUL byte",
+       a1 + std::string(1, '\0') + a2,
+       {false, "Import failed: the file holds a NUL character at offset 35"},
+       seeded_and({})},
+  };
+
+  int n = 0;
+  for (const ScriptCase& c : cases) {
+    for (const store::ScriptRun run : {store::ScriptRun::batched, store::ScriptRun::one_by_one}) {
+      SCOPED_TRACE(std::string(c.name) + (run == store::ScriptRun::batched ? ", batched" : ", one by one"));
+      const std::string folder = "case" + std::to_string(n++);
+      fs::create_directory(folder);
+      fs::current_path(folder);
+      testsupport::init_test_db();
+      write_file("script.sql", c.script);
+      EXPECT_EQ(store::import_sql_file("script.sql", run), c.outcome);
+      EXPECT_EQ(courses_and_tables(), c.state);
+      fs::current_path("..");
+    }
+  }
+}
+
+TEST(ImportSqlFile, UnreadableFileFailsAndChangesNothing) {
+  testsupport::init_test_db();
+  const std::vector<std::string> before = snapshot();
+  EXPECT_EQ(store::import_sql_file("nothing.sql"),
+            (store::Outcome{false, "Import failed: cannot open nothing.sql: No such file or directory"}));
+  fs::create_directory("folder.sql");
+  EXPECT_EQ(store::import_sql_file("folder.sql"),
+            (store::Outcome{false, "Import failed: cannot read folder.sql: Is a directory"}));
+  EXPECT_EQ(snapshot(), before);
+}
+
+// A long backup is run in several batches; a failure far into it keeps exactly what came before,
+// also when it throws away the whole batch it happens in.
+TEST(ImportSqlFile, LongScriptKeepsEveryStatementBeforeItsFailure) {
+  const std::pair<std::string, std::string> failures[] = {
+      {"INSERT INTO student_attendance (reg_no, date, status) VALUES ('S', '2026-01-01', NULL);",
+       "Import failed: NOT NULL constraint failed: student_attendance.status"},
+      {"INSERT OR ROLLBACK INTO student_attendance VALUES (1, 'S', '2026-01-01', 'P');",
+       "Import failed: UNIQUE constraint failed: student_attendance.id"}};
+  for (const auto& [failing, message] : failures) {
+    SCOPED_TRACE(failing);
+    testsupport::init_test_db();
+    SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READWRITE).exec("DELETE FROM student_attendance");
+    std::ostringstream script;
+    const int before_failure = 50100;
+    for (int i = 1; i <= 60000; ++i) {
+      if (i == before_failure + 1) script << failing << "\n";
+      script << "INSERT OR REPLACE INTO student_attendance (id, reg_no, date, status) VALUES (" << i
+             << ", 'S', '2026-01-01', 'P');\n";
+    }
+    write_file("long.sql", script.str());
+    EXPECT_EQ(store::import_sql_file("long.sql"), (store::Outcome{false, message}));
+    SQLite::Database db = store::get_connection();
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM student_attendance").getInt(), before_failure);
+    EXPECT_EQ(db.execAndGet("SELECT MAX(id) FROM student_attendance").getInt(), before_failure);
+  }
+}
+
+}  // namespace
