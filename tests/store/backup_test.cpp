@@ -231,11 +231,10 @@ TEST(BackupRoundTrip, LoadsBackTheSameRows) {
   EXPECT_EQ(store::import_sql_file("backup.sql"), (store::Outcome{true, "SQL file imported successfully."}));
   EXPECT_EQ(snapshot(), before);
 
-  // The engine's own shell, as CTest names it; the one on the PATH otherwise. Without waiting for the
-  // disk after each of its 12,000 commits, so that the check stays quick.
-  const char* shell = std::getenv("ORVINTA_SQLITE3");
-  const std::string command = std::string(shell && *shell ? shell : "sqlite3") +
-                              " -cmd \"PRAGMA synchronous = OFF\" fresh_shell.db < backup.sql";
+  // The engine's own shell, found when the tests were configured. Without waiting for the disk after
+  // each of its 12,000 commits, so that the check stays quick.
+  const std::string command =
+      std::string(ORVINTA_SQLITE3_SHELL) + " -cmd \"PRAGMA synchronous = OFF\" fresh_shell.db < backup.sql";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_EQ(snapshot("fresh_shell.db"), before);
 
