@@ -1,0 +1,214 @@
+#include "store/attendance.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/dates.h"
+#include "store/connection.h"
+
+namespace store {
+namespace {
+
+// A month is selected by its date text's beginning, "{month}-%" as LIKE reads it. When the month
+// text holds only digits and "-" (no letters, no wildcards), the same rows are those from "K-" up to
+// but excluding "K." ("." follows "-"), a range the date indexes can serve.
+class MonthFilter {
+ public:
+  explicit MonthFilter(const std::string& year_month)
+      : plain_(std::all_of(year_month.begin(), year_month.end(),
+                           [](char c) { return (c >= '0' && c <= '9') || c == '-'; })),
+        month_(year_month) {}
+
+  // The condition on the given date column, with its parameters numbered from `first`.
+  std::string sql(const std::string& column, int first) const {
+    std::string condition = column;
+    if (!plain_) return condition.append(" LIKE ?").append(std::to_string(first));
+    return condition.append(" >= ?")
+        .append(std::to_string(first))
+        .append(" AND ")
+        .append(column)
+        .append(" < ?")
+        .append(std::to_string(first + 1));
+  }
+
+  void bind(SQLite::Statement& statement, int first) const {
+    if (!plain_) {
+      statement.bind(first, month_ + "-%");
+      return;
+    }
+    statement.bind(first, month_ + "-");
+    statement.bind(first + 1, month_ + ".");
+  }
+
+ private:
+  bool plain_;
+  std::string month_;
+};
+
+// The whole number after the date's last "-"; a date without one cannot be placed in the matrix.
+int day_number(std::string_view date) {
+  const std::size_t dash = date.rfind('-');
+  const char* first = date.data() + (dash == std::string_view::npos ? 0 : dash + 1);
+  const char* last = date.data() + date.size();
+  int day = 0;
+  const bool digits_only =
+      first != last && std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; });
+  const auto [end, error] = std::from_chars(first, last, day);
+  if (!digits_only || error != std::errc() || end != last)
+    throw Error("The attendance date \"" + std::string(date) +
+                "\" has no whole day number after its last \"-\".");
+  return day;
+}
+
+// A text cell without copying it; valid until the statement steps again.
+std::string_view text_of(const SQLite::Column& column) {
+  const char* text = column.getText();
+  return {text, static_cast<std::size_t>(column.getBytes())};
+}
+
+CountMap empty_counts() { return {{"P", 0}, {"A", 0}, {"L", 0}}; }
+
+std::vector<SummaryRow> summary_rows(const std::string& year_month, const char* order) {
+  const MonthFilter month(year_month);
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db,
+                      "SELECT s.reg_no, s.student_name, "
+                      "COALESCE(SUM(CASE WHEN a.status = 'P' THEN 1 ELSE 0 END), 0), "
+                      "COALESCE(SUM(CASE WHEN a.status = 'A' THEN 1 ELSE 0 END), 0), "
+                      "COALESCE(SUM(CASE WHEN a.status = 'L' THEN 1 ELSE 0 END), 0) "
+                      "FROM students s LEFT JOIN student_attendance a ON a.reg_no = s.reg_no AND " +
+                          month.sql("a.date", 1) + " GROUP BY s.reg_no ORDER BY " + order);
+  month.bind(q, 1);
+  std::vector<SummaryRow> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getInt64(),
+                    q.getColumn(3).getInt64(), q.getColumn(4).getInt64()});
+  return rows;
+}
+
+}  // namespace
+
+Outcome mark_student_attendance(const std::string& reg_no, const std::string& date,
+                                const std::string& status) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  // Updating every mark of the day also mends duplicates that an import brought in.
+  SQLite::Statement update(db, "UPDATE student_attendance SET status = ? WHERE reg_no = ? AND date = ?");
+  update.bind(1, status);
+  update.bind(2, reg_no);
+  update.bind(3, date);
+  if (update.exec() == 0) {
+    SQLite::Statement insert(db, "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
+    insert.bind(1, reg_no);
+    insert.bind(2, date);
+    insert.bind(3, status);
+    insert.exec();
+  }
+  tx.commit();
+  return {true, "Marked " + status + "."};
+}
+
+AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
+  const MonthFilter month(year_month);
+  SQLite::Database db = get_connection();
+  // In storage order, so that of two marks with the same student and day number the later one stands.
+  SQLite::Statement q(db, "SELECT reg_no, date, status FROM student_attendance WHERE " +
+                              month.sql("date", 1) + " ORDER BY id");
+  month.bind(q, 1);
+  AttendanceMatrix matrix;
+  // A month repeats the same students day after day: find each one's entry by hash, not by search.
+  std::unordered_map<std::string_view, std::map<int, std::string>*> students;
+  while (q.executeStep()) {
+    const std::string_view reg_no = text_of(q.getColumn(0));
+    auto found = students.find(reg_no);
+    if (found == students.end()) {
+      auto entry = matrix.try_emplace(std::string(reg_no)).first;
+      found = students.emplace(entry->first, &entry->second).first;
+    }
+    std::map<int, std::string>& days = *found->second;
+    days.insert_or_assign(days.end(), day_number(text_of(q.getColumn(1))), q.getColumn(2).getString());
+  }
+  return matrix;
+}
+
+CountMap get_attendance_stats(const std::string& date_today) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, "SELECT status, COUNT(*) FROM student_attendance WHERE date = ? GROUP BY status");
+  q.bind(1, date_today);
+  CountMap counts = empty_counts();
+  while (q.executeStep()) counts[q.getColumn(0).getString()] = q.getColumn(1).getInt64();
+  return counts;
+}
+
+std::vector<AttendanceMark> get_today_attendance() {
+  const std::string today = common::date_text(common::today_local());
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, "SELECT reg_no, date, status FROM student_attendance WHERE date = ? ORDER BY id");
+  q.bind(1, today);
+  std::vector<AttendanceMark> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString()});
+  return rows;
+}
+
+std::vector<PresentRow> get_today_present_list(const std::string& date_today) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(
+      db,
+      "SELECT a.reg_no, s.student_name, s.course, a.status FROM student_attendance a "
+      "JOIN students s ON s.reg_no = a.reg_no WHERE a.date = ? AND a.status = 'P' ORDER BY a.id");
+  q.bind(1, date_today);
+  std::vector<PresentRow> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+                    q.getColumn(3).getString()});
+  return rows;
+}
+
+std::vector<RangeRow> get_attendance_by_range(const std::string& start_date, const std::string& end_date) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db,
+                      "SELECT a.date, a.reg_no, s.student_name, a.status FROM student_attendance a "
+                      "JOIN students s ON s.reg_no = a.reg_no WHERE a.date BETWEEN ? AND ? "
+                      "ORDER BY a.date DESC, a.id DESC");
+  q.bind(1, start_date);
+  q.bind(2, end_date);
+  std::vector<RangeRow> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+                    q.getColumn(3).getString()});
+  return rows;
+}
+
+IndividualReport get_individual_attendance_report(const std::string& reg_no, const std::string& year_month) {
+  const MonthFilter month(year_month);
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, "SELECT date, status FROM student_attendance WHERE reg_no = ?1 AND " +
+                              month.sql("date", 2) + " ORDER BY date, id");
+  q.bind(1, reg_no);
+  month.bind(q, 2);
+  IndividualReport report{{}, empty_counts()};
+  while (q.executeStep()) {
+    DayMark mark{q.getColumn(0).getString(), std::nullopt};
+    if (!q.getColumn(1).isNull()) {
+      mark.status = q.getColumn(1).getString();
+      if (auto counted = report.counts.find(*mark.status); counted != report.counts.end()) ++counted->second;
+    }
+    report.rows.push_back(std::move(mark));
+  }
+  return report;
+}
+
+std::vector<SummaryRow> get_monthly_summary_report(const std::string& year_month) {
+  return summary_rows(year_month, "s.reg_no");
+}
+
+std::vector<SummaryRow> get_monthly_attendance_rate(const std::string& year_month) {
+  return summary_rows(year_month, "3 DESC, s.reg_no");
+}
+
+}  // namespace store

@@ -1,0 +1,209 @@
+#include "store/fees.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include "store/connection.h"
+
+namespace store {
+namespace {
+
+constexpr const char* kListingColumns =
+    "SELECT f.invoice_no, f.reg_no, s.student_name, f.amount, f.description, f.date, f.status "
+    "FROM fees f JOIN students s ON s.reg_no = f.reg_no ";
+
+std::optional<std::string> optional_text(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getString();
+}
+
+// A cell kept as the engine's own type, so a whole 0 stays distinct from a real 0.0.
+Value value_of(const SQLite::Column& column) {
+  switch (column.getType()) {
+    case SQLITE_INTEGER:
+      return column.getInt64();
+    case SQLITE_FLOAT:
+      return column.getDouble();
+    case SQLITE_NULL:
+      return std::monostate{};
+    default:
+      return column.getString();
+  }
+}
+
+std::vector<FeeListingRow> read_listing(SQLite::Statement& q) {
+  std::vector<FeeListingRow> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+                    q.getColumn(3).getDouble(), optional_text(q.getColumn(4)), q.getColumn(5).getString(),
+                    q.getColumn(6).getString()});
+  return rows;
+}
+
+Outcome write_one(const char* sql, const std::string& text, const Outcome& done) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement statement(db, sql);
+  statement.bind(1, text);
+  statement.exec();
+  tx.commit();
+  return done;
+}
+
+double sum_of(const char* sql, const std::string* parameter) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, sql);
+  if (parameter) q.bind(1, *parameter);
+  q.executeStep();
+  return q.getColumn(0).getDouble();
+}
+
+}  // namespace
+
+Outcome add_fee(const std::string& reg_no, double amount, const std::string& description,
+                const std::string& date, const std::string& status) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement insert(
+      db, "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?)");
+  insert.bind(1, reg_no);
+  insert.bind(2, amount);
+  insert.bind(3, description);
+  insert.bind(4, date);
+  insert.bind(5, status);
+  insert.exec();
+  tx.commit();
+  return {true, "Fee record added."};
+}
+
+std::vector<FeeListingRow> get_all_fees() {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, std::string(kListingColumns) + "ORDER BY f.invoice_no DESC");
+  return read_listing(q);
+}
+
+double get_student_total_paid(const std::string& reg_no) {
+  return sum_of("SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE reg_no = ? AND status = 'Paid'", &reg_no);
+}
+
+Outcome upsert_course_fee(const std::string& course_name, double fee) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  // REPLACE removes the old row and inserts a new one, so the course moves to the end of storage order.
+  SQLite::Statement upsert(db, "INSERT OR REPLACE INTO course_fees (course_name, monthly_fee) VALUES (?, ?)");
+  upsert.bind(1, course_name);
+  upsert.bind(2, fee);
+  upsert.exec();
+  tx.commit();
+  return {true, "Fee for " + course_name + " updated."};
+}
+
+double get_course_fee(const std::string& course_name) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, "SELECT monthly_fee FROM course_fees WHERE course_name = ?");
+  q.bind(1, course_name);
+  if (!q.executeStep()) return kDefaultMonthlyFee;
+  return q.getColumn(0).getDouble();
+}
+
+std::vector<CourseFeeRow> get_all_course_fees() {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, "SELECT course_name, monthly_fee FROM course_fees ORDER BY rowid");
+  std::vector<CourseFeeRow> rows;
+  while (q.executeStep()) rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble()});
+  return rows;
+}
+
+Outcome add_course(const std::string& name) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement insert(db, "INSERT INTO courses (course_name) VALUES (?)");
+  insert.bind(1, name);
+  try {
+    insert.exec();
+  } catch (const SQLite::Exception& e) {
+    if ((e.getErrorCode() & 0xff) == SQLITE_CONSTRAINT) return {false, "Course already exists."};
+    throw;
+  }
+  tx.commit();
+  return {true, "Course added."};
+}
+
+Outcome delete_course(const std::string& name) {
+  return write_one("DELETE FROM courses WHERE course_name = ?", name, {true, "Course deleted."});
+}
+
+std::vector<std::string> get_all_courses() {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, "SELECT course_name FROM courses ORDER BY course_name");
+  std::vector<std::string> names;
+  while (q.executeStep()) names.push_back(q.getColumn(0).getString());
+  return names;
+}
+
+std::vector<DefaulterRow> get_fee_defaulters() {
+  SQLite::Database db = get_connection();
+  // COALESCE keeps the engine's types: whole 0 without "Paid" entries, whole 1500 without a fee row.
+  // Ties in shortfall are left in storage order, which keeps the list stable between visits.
+  SQLite::Statement q(
+      db,
+      "SELECT reg_no, student_name, course, paid, fee FROM ("
+      "SELECT s.rowid AS stored, s.reg_no, s.student_name, s.course, COALESCE(p.total, 0) AS paid, "
+      "COALESCE(c.monthly_fee, 1500) AS fee "
+      "FROM students s "
+      "LEFT JOIN (SELECT reg_no, SUM(amount) AS total FROM fees WHERE status = 'Paid' "
+      "GROUP BY reg_no) p ON p.reg_no = s.reg_no "
+      "LEFT JOIN course_fees c ON c.course_name = s.course) "
+      "WHERE paid < fee ORDER BY fee - paid DESC, stored LIMIT 20");
+  std::vector<DefaulterRow> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+                    value_of(q.getColumn(3)), value_of(q.getColumn(4))});
+  return rows;
+}
+
+std::vector<TransactionRow> get_all_fee_transactions() {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(
+      db,
+      "SELECT f.invoice_no, s.student_name, s.course, f.amount, f.description, f.date, f.status "
+      "FROM fees f JOIN students s ON s.reg_no = f.reg_no "
+      "ORDER BY f.date DESC, f.invoice_no DESC LIMIT 50");
+  std::vector<TransactionRow> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+                    q.getColumn(3).getDouble(), optional_text(q.getColumn(4)), q.getColumn(5).getString(),
+                    q.getColumn(6).getString()});
+  return rows;
+}
+
+double get_total_discount() {
+  return sum_of("SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE status = 'Discount'", nullptr);
+}
+
+std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db,
+                      "SELECT f.invoice_no, f.reg_no, s.student_name, s.course, s.symbol_no, f.amount, "
+                      "f.description, f.date, f.status, s.address, s.student_number "
+                      "FROM fees f JOIN students s ON s.reg_no = f.reg_no WHERE f.invoice_no = ?");
+  q.bind(1, invoice_no);
+  if (!q.executeStep()) return std::nullopt;
+  return InvoiceDetail{q.getColumn(0).getInt64(),     q.getColumn(1).getString(), q.getColumn(2).getString(),
+                       q.getColumn(3).getString(),    q.getColumn(4).getString(), q.getColumn(5).getDouble(),
+                       optional_text(q.getColumn(6)), q.getColumn(7).getString(), q.getColumn(8).getString(),
+                       q.getColumn(9).getString(),    q.getColumn(10).getString()};
+}
+
+std::vector<FeeListingRow> search_invoices(const std::string& query) {
+  if (query.empty()) return get_all_fees();
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(
+      db, std::string(kListingColumns) +
+              "WHERE CAST(f.invoice_no AS TEXT) LIKE ?1 OR f.reg_no LIKE ?1 OR s.student_name LIKE ?1 "
+              "ORDER BY f.invoice_no DESC");
+  q.bind(1, "%" + query + "%");
+  return read_listing(q);
+}
+
+}  // namespace store

@@ -1,0 +1,101 @@
+#include "store/stats.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "common/dates.h"
+#include "common/text_forms.h"
+#include "store/connection.h"
+
+namespace store {
+namespace {
+
+Value value_of(const SQLite::Column& column) {
+  switch (column.getType()) {
+    case SQLITE_INTEGER:
+      return column.getInt64();
+    case SQLITE_FLOAT:
+      return column.getDouble();
+    case SQLITE_NULL:
+      return std::monostate{};
+    default:
+      return column.getString();
+  }
+}
+
+Series whole_series(std::vector<std::string> labels, std::initializer_list<std::int64_t> values) {
+  Series series{std::move(labels), {}};
+  for (std::int64_t v : values) series.values.emplace_back(v);
+  return series;
+}
+
+}  // namespace
+
+DashboardStats get_dashboard_stats() {
+  const std::string today = common::date_text(common::today_local());
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db,
+                      "SELECT (SELECT COUNT(*) FROM students), "
+                      "(SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE status = 'Paid'), "
+                      "(SELECT COUNT(*) FROM student_attendance WHERE date = ? AND status = 'P')");
+  q.bind(1, today);
+  q.executeStep();
+  DashboardStats stats;
+  stats.total_students = q.getColumn(0).getInt64();
+  stats.total_fees = q.getColumn(1).getDouble();
+  const std::int64_t present = q.getColumn(2).getInt64();
+  if (stats.total_students == 0)
+    stats.att_perc = std::int64_t{0};
+  else
+    stats.att_perc = static_cast<double>(present) / static_cast<double>(stats.total_students) * 100.0;
+  return stats;
+}
+
+Series get_monthly_revenue_stats() {
+  SQLite::Database db = get_connection();
+  // NULL (no readable month) sorts below every month text, so descending puts it after them.
+  SQLite::Statement q(db,
+                      "SELECT strftime('%m', date) AS month, SUM(amount) FROM fees WHERE status = 'Paid' "
+                      "GROUP BY month ORDER BY month DESC LIMIT 6");
+  Series months;
+  std::optional<Value> unreadable;
+  while (q.executeStep()) {
+    if (q.getColumn(0).isNull()) {
+      unreadable = value_of(q.getColumn(1));
+      continue;
+    }
+    months.labels.push_back(common::month_abbrev(std::stoi(q.getColumn(0).getString())));
+    months.values.push_back(value_of(q.getColumn(1)));
+  }
+  if (months.labels.empty() && !unreadable) return whole_series({"Apr", "May", "Jun"}, {45000, 52000, 48000});
+  std::reverse(months.labels.begin(), months.labels.end());
+  std::reverse(months.values.begin(), months.values.end());
+  // Money received under a date without a month still belongs in the chart; it goes last, after the
+  // months, under a label of its own.
+  if (unreadable) {
+    months.labels.emplace_back(kUnreadableMonthLabel);
+    months.values.push_back(*unreadable);
+  }
+  return months;
+}
+
+Series get_class_wise_student_count() {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(
+      db, "SELECT course, COUNT(*) AS n FROM students GROUP BY course ORDER BY n DESC, MIN(rowid)");
+  Series series;
+  while (q.executeStep()) {
+    series.labels.push_back(common::cut(q.getColumn(0).getString(), 10));
+    series.values.emplace_back(q.getColumn(1).getInt64());
+  }
+  if (series.labels.empty()) return whole_series({"Web Dev", "Arts", "Mgmt"}, {12, 8, 10});
+  return series;
+}
+
+Series get_monthly_enrollment_stats() {
+  return whole_series({"Jan", "Feb", "Mar", "Apr", "May", "Jun"}, {12, 18, 15, 25, 30, 22});
+}
+
+}  // namespace store

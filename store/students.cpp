@@ -1,0 +1,202 @@
+#include "store/students.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include "store/connection.h"
+
+namespace store {
+namespace {
+
+constexpr const char* kStudentColumns =
+    "reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, student_number, photo, "
+    "address, see_year, see_grade, father_name, mother_name, emergency_contact";
+
+bool is_constraint(const SQLite::Exception& e) { return (e.getErrorCode() & 0xff) == SQLITE_CONSTRAINT; }
+
+void bind_optional(SQLite::Statement& statement, int index, const std::optional<std::string>& text) {
+  if (text)
+    statement.bind(index, *text);
+  else
+    statement.bind(index);
+}
+
+std::optional<std::string> optional_text(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getString();
+}
+
+// The fourteen columns after reg_no, from the given parameter index on, in column order.
+void bind_fields_after_reg_no(SQLite::Statement& statement, int first, const StudentRecord& s) {
+  statement.bind(first, s.admission_no);
+  statement.bind(first + 1, s.symbol_no);
+  statement.bind(first + 2, s.academic_year);
+  statement.bind(first + 3, s.student_name);
+  statement.bind(first + 4, s.gender);
+  statement.bind(first + 5, s.course);
+  statement.bind(first + 6, s.student_number);
+  bind_optional(statement, first + 7, s.photo);
+  statement.bind(first + 8, s.address);
+  bind_optional(statement, first + 9, s.see_year);
+  bind_optional(statement, first + 10, s.see_grade);
+  bind_optional(statement, first + 11, s.father_name);
+  bind_optional(statement, first + 12, s.mother_name);
+  bind_optional(statement, first + 13, s.emergency_contact);
+}
+
+StudentRecord read_student(const SQLite::Statement& q) {
+  StudentRecord s;
+  s.reg_no = q.getColumn(0).getString();
+  s.admission_no = q.getColumn(1).getString();
+  s.symbol_no = q.getColumn(2).getString();
+  s.academic_year = q.getColumn(3).getString();
+  s.student_name = q.getColumn(4).getString();
+  s.gender = q.getColumn(5).getString();
+  s.course = q.getColumn(6).getString();
+  s.student_number = q.getColumn(7).getString();
+  s.photo = optional_text(q.getColumn(8));
+  s.address = q.getColumn(9).getString();
+  s.see_year = optional_text(q.getColumn(10));
+  s.see_grade = optional_text(q.getColumn(11));
+  s.father_name = optional_text(q.getColumn(12));
+  s.mother_name = optional_text(q.getColumn(13));
+  s.emergency_contact = optional_text(q.getColumn(14));
+  return s;
+}
+
+std::string contains_pattern(const std::string& query) { return "%" + query + "%"; }
+
+}  // namespace
+
+Outcome register_student(const StudentRecord& student) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement insert(db, std::string("INSERT INTO students (") + kStudentColumns +
+                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, student.reg_no);
+  bind_fields_after_reg_no(insert, 2, student);
+  try {
+    insert.exec();
+  } catch (const SQLite::Exception& e) {
+    if (is_constraint(e)) return {false, "Registration No already exists."};
+    throw;
+  }
+  tx.commit();
+  return {true, "Student registered successfully."};
+}
+
+Outcome update_student(const StudentRecord& student) {
+  try {
+    SQLite::Database db = get_connection();
+    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(db,
+                             "UPDATE students SET admission_no = ?, symbol_no = ?, academic_year = ?, "
+                             "student_name = ?, gender = ?, course = ?, student_number = ?, photo = ?, "
+                             "address = ?, see_year = ?, see_grade = ?, father_name = ?, mother_name = ?, "
+                             "emergency_contact = ? WHERE reg_no = ?");
+    bind_fields_after_reg_no(update, 1, student);
+    update.bind(15, student.reg_no);
+    update.exec();
+    tx.commit();
+  } catch (const std::exception& e) {
+    return {false, e.what()};
+  }
+  return {true, "Student record updated."};
+}
+
+Outcome delete_student(const std::string& reg_no) {
+  try {
+    SQLite::Database db = get_connection();
+    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const char* sql : {"DELETE FROM student_attendance WHERE reg_no = ?",
+                            "DELETE FROM fees WHERE reg_no = ?", "DELETE FROM students WHERE reg_no = ?"}) {
+      SQLite::Statement remove(db, sql);
+      remove.bind(1, reg_no);
+      remove.exec();
+    }
+    tx.commit();
+  } catch (const std::exception& e) {
+    return {false, e.what()};
+  }
+  return {true, "Student and related data removed."};
+}
+
+std::vector<StudentSearchRow> search_students(const std::string& query) {
+  SQLite::Database db = get_connection();
+  const char* columns =
+      "SELECT reg_no, admission_no, student_name, gender, course, student_number FROM students ";
+  SQLite::Statement q(db,
+                      std::string(columns) + (query.empty() ? "ORDER BY rowid"
+                                                            : "WHERE reg_no LIKE ?1 OR student_name LIKE ?1 "
+                                                              "ORDER BY rowid"));
+  if (!query.empty()) q.bind(1, contains_pattern(query));
+  std::vector<StudentSearchRow> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+                    q.getColumn(3).getString(), q.getColumn(4).getString(), q.getColumn(5).getString()});
+  return rows;
+}
+
+std::vector<StudentBasic> get_all_student_basics() {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, "SELECT reg_no, student_name FROM students ORDER BY rowid");
+  std::vector<StudentBasic> rows;
+  while (q.executeStep()) rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString()});
+  return rows;
+}
+
+std::optional<StudentRecord> get_student(const std::string& reg_no) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, std::string("SELECT ") + kStudentColumns + " FROM students WHERE reg_no = ?");
+  q.bind(1, reg_no);
+  if (!q.executeStep()) return std::nullopt;
+  return read_student(q);
+}
+
+std::optional<StudentRecord> find_student(const std::string& query) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db,
+                      std::string("SELECT ") + kStudentColumns +
+                          " FROM students WHERE reg_no = ?1 OR student_name LIKE ?2 ORDER BY rowid LIMIT 1");
+  q.bind(1, query);
+  q.bind(2, contains_pattern(query));
+  if (!q.executeStep()) return std::nullopt;
+  return read_student(q);
+}
+
+Outcome register_teacher(const TeacherRecord& teacher) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement insert(db,
+                           "INSERT INTO teachers (teacher_id, name, department, designation, contact, email) "
+                           "VALUES (?, ?, ?, ?, ?, ?)");
+  insert.bind(1, teacher.teacher_id);
+  insert.bind(2, teacher.name);
+  insert.bind(3, teacher.department);
+  insert.bind(4, teacher.designation);
+  bind_optional(insert, 5, teacher.contact);
+  bind_optional(insert, 6, teacher.email);
+  try {
+    insert.exec();
+  } catch (const SQLite::Exception& e) {
+    if (is_constraint(e)) return {false, "Teacher ID already exists."};
+    throw;
+  }
+  tx.commit();
+  return {true, "Teacher registered successfully."};
+}
+
+std::vector<TeacherRecord> get_all_teachers() {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db,
+                      "SELECT teacher_id, name, department, designation, contact, email FROM teachers "
+                      "ORDER BY rowid");
+  std::vector<TeacherRecord> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
+                    q.getColumn(3).getString(), optional_text(q.getColumn(4)),
+                    optional_text(q.getColumn(5))});
+  return rows;
+}
+
+}  // namespace store

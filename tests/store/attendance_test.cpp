@@ -1,0 +1,267 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/dates.h"
+#include "store/attendance.h"
+#include "store/connection.h"
+#include "store/students.h"
+#include "tests/support/db.h"
+
+namespace {
+
+void add_student(const std::string& reg_no, const std::string& name, const std::string& course = "Arts") {
+  store::StudentRecord s;
+  s.reg_no = reg_no;
+  s.student_name = name;
+  s.course = course;
+  ASSERT_TRUE(store::register_student(s).ok);
+}
+
+// A mark written as an import would: no update-or-insert, duplicates allowed.
+void raw_mark(const std::string& reg_no, const std::string& date, const std::string& status) {
+  SQLite::Database db = store::get_connection();
+  SQLite::Statement insert(db, "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
+  insert.bind(1, reg_no);
+  insert.bind(2, date);
+  insert.bind(3, status);
+  insert.exec();
+}
+
+std::vector<std::string> statuses_of(const std::string& reg_no, const std::string& date) {
+  SQLite::Database db = store::get_connection();
+  SQLite::Statement q(db, "SELECT status FROM student_attendance WHERE reg_no = ? AND date = ? ORDER BY id");
+  q.bind(1, reg_no);
+  q.bind(2, date);
+  std::vector<std::string> out;
+  while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+  return out;
+}
+
+std::string today() { return common::date_text(common::today_local()); }
+
+TEST(MarkStudentAttendance, KeepsOneMarkPerStudentAndDay) {
+  testsupport::init_test_db();
+  add_student("S1", "Ram");
+  EXPECT_EQ(store::mark_student_attendance("S1", "2024-05-07", "P"), (store::Outcome{true, "Marked P."}));
+  EXPECT_EQ(store::mark_student_attendance("S1", "2024-05-07", "L"), (store::Outcome{true, "Marked L."}));
+  EXPECT_EQ(statuses_of("S1", "2024-05-07"), std::vector<std::string>{"L"});
+
+  // Other days and other students get marks of their own; unknown students are not checked.
+  store::mark_student_attendance("S1", "2024-05-08", "A");
+  store::mark_student_attendance("ghost", "2024-05-07", "P");
+  EXPECT_EQ(statuses_of("S1", "2024-05-08"), std::vector<std::string>{"A"});
+  EXPECT_EQ(statuses_of("ghost", "2024-05-07"), std::vector<std::string>{"P"});
+  EXPECT_EQ(statuses_of("S1", "2024-05-07"), std::vector<std::string>{"L"});
+}
+
+TEST(MarkStudentAttendance, UpdatesEveryDuplicateAnImportBroughtIn) {
+  testsupport::init_test_db();
+  raw_mark("S1", "2024-05-07", "P");
+  raw_mark("S1", "2024-05-07", "A");
+  EXPECT_EQ(store::mark_student_attendance("S1", "2024-05-07", "L"), (store::Outcome{true, "Marked L."}));
+  EXPECT_EQ(statuses_of("S1", "2024-05-07"), (std::vector<std::string>{"L", "L"}));
+}
+
+TEST(AttendanceMatrix, MapsDayNumbersOfTheMonthIncludingUnregisteredStudents) {
+  testsupport::init_test_db();
+  add_student("S1", "Ram");
+  raw_mark("S1", "2024-05-01", "P");
+  raw_mark("S1", "2024-05-17", "A");
+  raw_mark("ghost", "2024-05-02", "L");
+  raw_mark("S1", "2024-05-17", "L");  // a later stored duplicate wins
+  raw_mark("S1", "2024-06-01", "A");
+  raw_mark("S1", "2024-10-03", "A");
+  raw_mark("S1", "2025-05-04", "A");
+
+  const store::AttendanceMatrix may{{"S1", {{1, "P"}, {17, "L"}}}, {"ghost", {{2, "L"}}}};
+  struct Case {
+    std::string month;
+    store::AttendanceMatrix expected;
+  } cases[] = {
+      {"2024-05", may},
+      {"2024_05", may},  // the month text is a LIKE pattern: "_" is any character
+      {"2024-1", {}},    // "2024-1-%" does not reach October
+      {"2024-10", {{"S1", {{3, "A"}}}}},
+      {"2024-07", {}},
+      {"2024-5", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store::get_student_attendance_matrix(c.month), c.expected) << c.month;
+}
+
+TEST(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {
+  testsupport::init_test_db();
+  raw_mark("S1", "2024-02-03", "A");
+  raw_mark("S1", "2024-01-03", "P");  // stored later, though earlier in the calendar
+  raw_mark("S1", "2024-03-09", "L");
+  raw_mark("S1", "2023-12-03", "A");
+  EXPECT_EQ(store::get_student_attendance_matrix("2024"),
+            (store::AttendanceMatrix{{"S1", {{3, "P"}, {9, "L"}}}}));
+}
+
+TEST(AttendanceMatrix, ADateWithoutADayNumberReachesTheCaller) {
+  for (const char* date : {"2024-05-x", "2024-05-", "2024-05-7 "}) {
+    testsupport::init_test_db();
+    {
+      SQLite::Database db = store::get_connection();
+      db.exec("DELETE FROM student_attendance");
+    }
+    raw_mark("S1", date, "P");
+    EXPECT_THROW(store::get_student_attendance_matrix("2024-05"), store::Error) << date;
+  }
+}
+
+TEST(AttendanceStats, CountsTheDayByStatus) {
+  testsupport::init_test_db();
+  add_student("S1", "Ram");
+  EXPECT_EQ(store::get_attendance_stats("2024-05-07"), (store::CountMap{{"P", 0}, {"A", 0}, {"L", 0}}));
+  raw_mark("S1", "2024-05-07", "P");
+  raw_mark("ghost", "2024-05-07", "P");
+  raw_mark("S2", "2024-05-07", "L");
+  raw_mark("S3", "2024-05-07", "X");
+  raw_mark("S4", "2024-05-08", "A");
+  EXPECT_EQ(store::get_attendance_stats("2024-05-07"),
+            (store::CountMap{{"P", 2}, {"A", 0}, {"L", 1}, {"X", 1}}));
+}
+
+TEST(TodayAttendance, ListsTodaysMarksAndTheRegisteredPresentOnes) {
+  testsupport::init_test_db();
+  add_student("S1", "Ram", "Commerce");
+  add_student("S2", "Gita");
+  add_student("S3", "Hari");
+  const std::string now = today();
+  raw_mark("S2", now, "P");
+  raw_mark("ghost", now, "P");
+  raw_mark("S3", now, "A");
+  raw_mark("S1", now, "P");
+  raw_mark("S1", "2000-01-01", "P");
+
+  EXPECT_EQ(store::get_today_attendance(),
+            (std::vector<store::AttendanceMark>{
+                {"S2", now, "P"}, {"ghost", now, "P"}, {"S3", now, "A"}, {"S1", now, "P"}}));
+  EXPECT_EQ(store::get_today_present_list(now),
+            (std::vector<store::PresentRow>{{"S2", "Gita", "Arts", "P"}, {"S1", "Ram", "Commerce", "P"}}));
+  EXPECT_TRUE(store::get_today_present_list("1999-01-01").empty());
+}
+
+TEST(AttendanceByRange, SelectsIncludedDatesOfRegisteredStudentsNewestFirst) {
+  testsupport::init_test_db();
+  add_student("S1", "Ram");
+  raw_mark("S1", "2024-05-01", "P");
+  raw_mark("S1", "2024-05-03", "A");
+  raw_mark("ghost", "2024-05-02", "P");
+  raw_mark("S1", "2024-05-02", "L");
+  raw_mark("S1", "2024-05-04", "P");
+
+  auto dates = [](const std::vector<store::RangeRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.date);
+    return out;
+  };
+  struct Case {
+    std::string start, end;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"2024-05-01", "2024-05-03", {"2024-05-03", "2024-05-02", "2024-05-01"}},
+      {"2024-05-02", "2024-05-02", {"2024-05-02"}},  // equal ends: that day
+      {"2024-05-03", "2024-05-01", {}},              // reversed ends: nothing
+      {"2024-05", "2024-05-01~", {"2024-05-01"}},    // plain text comparison
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dates(store::get_attendance_by_range(c.start, c.end)), c.expected) << c.start << ".." << c.end;
+  EXPECT_EQ(store::get_attendance_by_range("2024-05-02", "2024-05-02"),
+            (std::vector<store::RangeRow>{{"2024-05-02", "S1", "Ram", "L"}}));
+}
+
+TEST(IndividualReport, ListsTheMonthInDateOrderAndCountsOnlyPAL) {
+  testsupport::init_test_db();
+  raw_mark("S1", "2024-05-09", "P");
+  raw_mark("S1", "2024-05-02", "A");
+  raw_mark("S1", "2024-05-05", "");
+  raw_mark("S1", "2024-05-06", "p");
+  raw_mark("S1", "2024-05-07", "P");
+  raw_mark("S1", "2024-06-01", "L");
+  raw_mark("S2", "2024-05-03", "L");
+
+  const store::IndividualReport report = store::get_individual_attendance_report("S1", "2024-05");
+  EXPECT_EQ(report.rows, (std::vector<store::DayMark>{{"2024-05-02", "A"},
+                                                      {"2024-05-05", ""},
+                                                      {"2024-05-06", "p"},
+                                                      {"2024-05-07", "P"},
+                                                      {"2024-05-09", "P"}}));
+  EXPECT_EQ(report.counts, (store::CountMap{{"P", 2}, {"A", 1}, {"L", 0}}));
+
+  const store::IndividualReport empty = store::get_individual_attendance_report("S1", "2024-07");
+  EXPECT_TRUE(empty.rows.empty());
+  EXPECT_EQ(empty.counts, (store::CountMap{{"P", 0}, {"A", 0}, {"L", 0}}));
+  EXPECT_TRUE(store::get_individual_attendance_report("s1", "2024-05").rows.empty());
+}
+
+TEST(IndividualReport, ListsANullStatusWithoutCountingIt) {
+  testsupport::init_test_db();
+  {
+    // A table made elsewhere, without the not-null rule.
+    SQLite::Database db = store::get_connection();
+    db.exec("DROP TABLE student_attendance");
+    db.exec(
+        "CREATE TABLE student_attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, reg_no TEXT, date TEXT, "
+        "status TEXT)");
+    db.exec(
+        "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2024-05-02', NULL), "
+        "('S1', '2024-05-01', 'L')");
+  }
+  const store::IndividualReport report = store::get_individual_attendance_report("S1", "2024-05");
+  EXPECT_EQ(report.rows, (std::vector<store::DayMark>{{"2024-05-01", "L"}, {"2024-05-02", std::nullopt}}));
+  EXPECT_EQ(report.counts, (store::CountMap{{"P", 0}, {"A", 0}, {"L", 1}}));
+}
+
+TEST(MonthlySummary, OneRowPerRegisteredStudentInRegNoOrder) {
+  testsupport::init_test_db();
+  add_student("S2", "Gita");
+  add_student("S10", "Hari");
+  add_student("S1", "Ram");
+  add_student("a1", "Asha");
+  EXPECT_EQ(store::get_monthly_summary_report("2024-05"),
+            (std::vector<store::SummaryRow>{{"S1", "Ram", 0, 0, 0},
+                                            {"S10", "Hari", 0, 0, 0},
+                                            {"S2", "Gita", 0, 0, 0},
+                                            {"a1", "Asha", 0, 0, 0}}));
+
+  raw_mark("S2", "2024-05-01", "P");
+  raw_mark("S2", "2024-05-02", "P");
+  raw_mark("S2", "2024-05-03", "A");
+  raw_mark("S2", "2024-05-04", "X");
+  raw_mark("S2", "2024-06-01", "P");
+  raw_mark("S1", "2024-05-01", "L");
+  raw_mark("ghost", "2024-05-01", "P");
+  EXPECT_EQ(store::get_monthly_summary_report("2024-05"),
+            (std::vector<store::SummaryRow>{{"S1", "Ram", 0, 0, 1},
+                                            {"S10", "Hari", 0, 0, 0},
+                                            {"S2", "Gita", 2, 1, 0},
+                                            {"a1", "Asha", 0, 0, 0}}));
+  // A bare year selects the whole year.
+  EXPECT_EQ(store::get_monthly_summary_report("2024")[2], (store::SummaryRow{"S2", "Gita", 3, 1, 0}));
+}
+
+TEST(MonthlyAttendanceRate, RanksByPresentMarks) {
+  testsupport::init_test_db();
+  const std::pair<const char*, int> present[] = {{"S1", 2}, {"S2", 5}, {"S3", 5}};
+  for (const auto& [reg, days] : present) {
+    add_student(reg, reg);
+    for (int d = 1; d <= days; ++d) raw_mark(reg, "2024-05-0" + std::to_string(d), "P");
+  }
+  raw_mark("S1", "2024-05-09", "A");
+  const auto rows = store::get_monthly_attendance_rate("2024-05");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ((std::set<std::string>{rows[0].reg_no, rows[1].reg_no}), (std::set<std::string>{"S2", "S3"}));
+  EXPECT_EQ(rows[0].present, 5);
+  EXPECT_EQ(rows[1].present, 5);
+  EXPECT_EQ(rows[2], (store::SummaryRow{"S1", "S1", 2, 1, 0}));
+}
+
+}  // namespace
