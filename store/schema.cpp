@@ -58,6 +58,8 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_student_attendance_date ON student_attendance (date)",
     "CREATE INDEX IF NOT EXISTS idx_student_attendance_reg_date ON student_attendance (reg_no, date)",
     "CREATE INDEX IF NOT EXISTS idx_fees_reg_no ON fees (reg_no)",
+    // The newest transactions are read in date order without sorting every entry.
+    "CREATE INDEX IF NOT EXISTS idx_fees_date ON fees (date)",
 };
 
 constexpr const char* kDefaultCourses[] = {"web devlopment", "Arts", "Commerce", "Management"};
