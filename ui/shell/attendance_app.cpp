@@ -16,6 +16,7 @@
 #include "ui/shell/looks.h"
 #include "ui/shell/nav_item.h"
 #include "ui/shell/theme.h"
+#include "ui/students/students_screen.h"
 
 namespace {
 
@@ -235,7 +236,10 @@ void AttendanceApp::set_screen(QWidget* screen) {
 }
 
 void AttendanceApp::show_dashboard() { clear_main_content(); }
-void AttendanceApp::show_students() { clear_main_content(); }
+void AttendanceApp::show_students() {
+  clear_main_content();
+  set_screen(new StudentsScreen(this));
+}
 void AttendanceApp::show_attendance_matrix() { clear_main_content(); }
 void AttendanceApp::show_reports() { clear_main_content(); }
 

@@ -1,0 +1,222 @@
+#include <QPointer>
+
+#include "tests/ui/students/students_fixture.h"
+#include "ui/students/edit_student_dialog.h"
+
+namespace students_test {
+namespace {
+
+using EditTest = StudentsFixture;
+
+const char* const kEditable[] = {"admission_no",     "symbol_no", "academic_year",  "student_name",
+                                 "gender",           "course",    "student_number", "address",
+                                 "see_year",         "see_grade", "father_name",    "mother_name",
+                                 "emergency_contact"};
+
+QList<EditStudentDialog*> open_dialogs(AttendanceApp* app) { return app->findChildren<EditStudentDialog*>(); }
+
+TEST_F(EditTest, OpensForTheTopmostSelectedRowWithStoredValuesAndNullsEmpty) {
+  store::StudentRecord old_row = student("S-2", "Ram Thapa");
+  old_row.see_year = std::nullopt;
+  old_row.father_name = std::nullopt;
+  old_row.emergency_contact = std::nullopt;
+  old_row.photo = std::nullopt;
+  register_all({student("S-1", "Sita Rai"), old_row, student("S-3", "Hari KC")});
+  open_screen();
+
+  click_row(2);
+  click_row(1, Qt::ControlModifier);
+  click(screen->edit_btn);
+
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  EditStudentDialog* dialog = open_dialogs(app).front();
+  EXPECT_TRUE(dialog->isWindow());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(dialog->windowTitle(), "Edit Student - Ram Thapa");
+  EXPECT_EQ(dialog->size(), QSize(900, 700));
+  EXPECT_EQ(dialog->entries.size(), 14u);
+  EXPECT_EQ(dialog->entry("reg_no")->text(), "S-2");
+  EXPECT_FALSE(dialog->entry("reg_no")->isEnabled());
+  EXPECT_EQ(dialog->entry("student_name")->text(), "Ram Thapa");
+  EXPECT_EQ(dialog->entry("gender")->text(), "Female");
+  EXPECT_EQ(dialog->entry("see_grade")->text(), "A");
+  for (const char* null_field : {"see_year", "father_name", "emergency_contact"})
+    EXPECT_TRUE(dialog->entry(null_field)->text().isEmpty()) << null_field;
+  EXPECT_TRUE(boxes->shown.empty());
+
+  // Another press opens a second window beside the first.
+  click(screen->edit_btn);
+  EXPECT_EQ(open_dialogs(app).size(), 2);
+}
+
+TEST_F(EditTest, SaveWritesTextsAsTypedKeepsNumberAndPhotoAndRefreshesTheList) {
+  register_all({student("S-1", "Sita Rai"), student("S-2", "Ram Thapa")});
+  open_screen();
+  retype(screen->search_var, "S-");
+  QTest::keyClick(screen->search_var, Qt::Key_Return);
+  click_row(0);
+  click(screen->edit_btn);
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  QPointer<EditStudentDialog> dialog = open_dialogs(app).front();
+
+  retype(dialog->entry("student_name"), "  Sita  Rai Sharma ");
+  retype(dialog->entry("address"), "");
+  retype(dialog->entry("see_grade"), " B+");
+  click(dialog->update_btn);
+
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].kind, "info");
+  EXPECT_EQ(boxes->shown[0].title, "Success");
+  EXPECT_EQ(boxes->shown[0].text, "Student updated successfully!");
+  store::StudentRecord expected = student("S-1", "Sita Rai");
+  expected.student_name = "  Sita  Rai Sharma ";
+  expected.address = "";
+  expected.see_grade = " B+";
+  EXPECT_EQ(store::get_student("S-1"), expected);
+  EXPECT_EQ(store::get_student("S-2"), student("S-2", "Ram Thapa"));
+  settle();
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(screen->student_tree->cell(0, 2), "  Sita  Rai Sharma ");
+  EXPECT_EQ(listed_reg_nos(), QStringList({"S-1", "S-2"}));
+}
+
+TEST_F(EditTest, SavingUnchangedRewritesTheSameValuesAndEmptiesNulls) {
+  store::StudentRecord old_row = student("S-1", "Sita Rai");
+  old_row.mother_name = std::nullopt;
+  old_row.photo = std::nullopt;
+  register_all({old_row});
+  open_screen();
+  click_row(0);
+  click(screen->edit_btn);
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  click(open_dialogs(app).front()->update_btn);
+
+  EXPECT_EQ(boxes->last().text, "Student updated successfully!");
+  store::StudentRecord expected = old_row;
+  expected.mother_name = "";  // shown empty, saved as the empty text
+  EXPECT_EQ(store::get_student("S-1"), expected);
+  EXPECT_FALSE(store::get_student("S-1")->photo.has_value()) << "photo path written back as it was";
+}
+
+TEST_F(EditTest, FailedUpdateShowsTheStoreMessageAndKeepsTheDialogAsTyped) {
+  register_all({student("S-1", "Sita Rai")});
+  open_screen();
+  click_row(0);
+  click(screen->edit_btn);
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  QPointer<EditStudentDialog> dialog = open_dialogs(app).front();
+  run_sql(
+      "CREATE TRIGGER frozen BEFORE UPDATE ON students BEGIN SELECT RAISE(ABORT, 'records are frozen'); END");
+
+  retype(dialog->entry("student_name"), "Changed");
+  click(dialog->update_btn);
+  settle();
+
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].kind, "error");
+  EXPECT_EQ(boxes->shown[0].title, "Error");
+  EXPECT_EQ(boxes->shown[0].text, "records are frozen");
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->entry("student_name")->text(), "Changed");
+  EXPECT_EQ(store::get_student("S-1"), student("S-1", "Sita Rai"));
+}
+
+TEST_F(EditTest, StudentRemovedMeanwhileIsNeitherOpenedNorReportedAsUpdated) {
+  register_all({student("S-1", "Sita Rai"), student("S-2", "Ram Thapa")});
+  open_screen();
+  click_row(1);
+  click(screen->edit_btn);
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  QPointer<EditStudentDialog> dialog = open_dialogs(app).front();
+
+  // Removed while the window is open: saving must not claim success for a record that is gone.
+  ASSERT_TRUE(store::delete_student("S-2").ok);
+  click(dialog->update_btn);
+  settle();
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].kind, "error");
+  EXPECT_EQ(boxes->shown[0].title, "Error");
+  EXPECT_EQ(boxes->shown[0].text, "Student S-2 no longer exists.");
+  EXPECT_FALSE(dialog.isNull());
+  EXPECT_FALSE(store::get_student("S-2").has_value());
+
+  // Removed after the list was filled: the edit button opens nothing and says nothing.
+  boxes->shown.clear();
+  ASSERT_TRUE(store::delete_student("S-1").ok);
+  click_row(0);
+  click(screen->edit_btn);
+  EXPECT_TRUE(boxes->shown.empty());
+  EXPECT_EQ(open_dialogs(app).size(), 1);
+}
+
+TEST_F(EditTest, SaveRefreshesOnlyTheStudentsScreenShownAtThatMoment) {
+  register_all({student("S-1", "Sita Rai"), student("S-2", "Ram Thapa")});
+  open_screen();
+  click_row(0);
+  click(screen->edit_btn);
+  click_row(1);
+  click(screen->edit_btn);
+  ASSERT_EQ(open_dialogs(app).size(), 2);
+  QPointer<EditStudentDialog> first = open_dialogs(app).at(0);
+  QPointer<EditStudentDialog> second = open_dialogs(app).at(1);
+  if (first->entry("reg_no")->text() != "S-1") std::swap(first, second);
+
+  // Another screen is shown: the save stores, and there is no list to refresh.
+  app->clear_main_content();
+  app->set_screen(new QWidget);
+  retype(first->entry("student_name"), "Sita R.");
+  click(first->update_btn);
+  settle();
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(store::get_student("S-1")->student_name, "Sita R.");
+
+  // A new Students screen, filtered: the later save refreshes that one with its search text.
+  open_screen();
+  retype(screen->search_var, "ram");
+  QTest::keyClick(screen->search_var, Qt::Key_Return);
+  register_all({student("S-3", "Ramesh KC")});
+  ASSERT_EQ(listed_reg_nos(), QStringList({"S-2"}));
+  retype(second->entry("student_name"), "Ram T.");
+  click(second->update_btn);
+  settle();
+  EXPECT_TRUE(second.isNull());
+  EXPECT_EQ(listed_reg_nos(), QStringList({"S-2", "S-3"}));
+  EXPECT_EQ(screen->student_tree->cell(0, 2), "Ram T.");
+  EXPECT_EQ(store::get_student("S-2")->student_name, "Ram T.");
+}
+
+TEST_F(EditTest, EveryEditableEntryReachesItsOwnField) {
+  register_all({student("S-1", "Sita Rai")});
+  open_screen();
+  click_row(0);
+  click(screen->edit_btn);
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  EditStudentDialog* dialog = open_dialogs(app).front();
+  for (const char* field : kEditable) retype(dialog->entry(field), QString("new ") + field);
+  click(dialog->update_btn);
+
+  const auto stored = store::get_student("S-1");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->reg_no, "S-1");
+  EXPECT_EQ(stored->photo, "/photos/S-1.png");
+  const std::pair<const char*, std::string> fields[] = {
+      {"admission_no", stored->admission_no},
+      {"symbol_no", stored->symbol_no},
+      {"academic_year", stored->academic_year},
+      {"student_name", stored->student_name},
+      {"gender", stored->gender},
+      {"course", stored->course},
+      {"student_number", stored->student_number},
+      {"address", stored->address},
+      {"see_year", stored->see_year.value_or("")},
+      {"see_grade", stored->see_grade.value_or("")},
+      {"father_name", stored->father_name.value_or("")},
+      {"mother_name", stored->mother_name.value_or("")},
+      {"emergency_contact", stored->emergency_contact.value_or("")}};
+  for (const auto& [name, value] : fields) EXPECT_EQ(value, std::string("new ") + name);
+}
+
+}  // namespace
+}  // namespace students_test

@@ -1,0 +1,273 @@
+#include <QComboBox>
+#include <QLabel>
+
+#include "common/dates.h"
+#include "store/fees.h"
+#include "tests/ui/students/students_fixture.h"
+#include "ui/students/registration_form.h"
+
+namespace students_test {
+namespace {
+
+class RegistrationTest : public StudentsFixture {
+ protected:
+  RegistrationForm* form() const { return screen->registration; }
+  QLineEdit* entry(const char* key) const { return qobject_cast<QLineEdit*>(form()->stu_vars.at(key)); }
+  QComboBox* combo(const char* key) const { return qobject_cast<QComboBox*>(form()->stu_vars.at(key)); }
+
+  void type(const char* key, const QString& text) const { QTest::keyClicks(entry(key), text); }
+  void type_fee(const QString& text) const { QTest::keyClicks(form()->initial_fee_var, text); }
+  void save() const { click(form()->save_btn); }
+
+  std::vector<store::FeeListingRow> fees_of(const std::string& reg_no) const {
+    std::vector<store::FeeListingRow> found;
+    for (const auto& fee : store::get_all_fees())
+      if (fee.reg_no == reg_no) found.push_back(fee);
+    return found;
+  }
+};
+
+const char* const kEntries[] = {
+    "reg_no",      "admission_no", "symbol_no",         "student_name", "student_number", "address",
+    "father_name", "mother_name",  "emergency_contact", "see_year",     "see_grade"};
+
+TEST_F(RegistrationTest, StartsWithFourteenInputsAndTheDropDownsOnTheirFirstChoice) {
+  open_screen();
+  ASSERT_EQ(form()->stu_vars.size(), 14u);
+  for (const char* key : kEntries) {
+    ASSERT_NE(entry(key), nullptr) << key;
+    EXPECT_TRUE(entry(key)->text().isEmpty()) << key;
+  }
+  const std::pair<const char*, QStringList> drop_downs[] = {
+      {"academic_year", {"2081", "2082"}},
+      {"gender", {"Male", "Female"}},
+      {"course", {"Arts", "Commerce", "Management", "web devlopment"}}};
+  for (const auto& [key, choices] : drop_downs) {
+    ASSERT_NE(combo(key), nullptr) << key;
+    EXPECT_FALSE(combo(key)->isEditable()) << key;
+    QStringList offered;
+    for (int i = 0; i < combo(key)->count(); ++i) offered << combo(key)->itemText(i);
+    EXPECT_EQ(offered, choices) << key;
+    EXPECT_EQ(combo(key)->currentIndex(), 0) << key;
+  }
+  EXPECT_EQ(form()->photo_box->text(), "PHOTO");
+  EXPECT_TRUE(form()->stu_photo_path.isEmpty());
+}
+
+TEST_F(RegistrationTest, WithoutCoursesTheCourseStartsEmptyAndIsStoredEmpty) {
+  for (const std::string& course : store::get_all_courses()) store::delete_course(course);
+  open_screen();
+  EXPECT_EQ(combo("course")->count(), 0);
+  EXPECT_EQ(combo("course")->currentText(), "");
+
+  type("reg_no", "N-1");
+  save();
+  EXPECT_EQ(boxes->last().title, "Success");
+  ASSERT_TRUE(store::get_student("N-1").has_value());
+  EXPECT_EQ(store::get_student("N-1")->course, "");
+}
+
+TEST_F(RegistrationTest, SaveStoresTrimmedTextsClearsEntriesAndKeepsDropDownsAndPhoto) {
+  open_screen();
+  boxes->file_names.push_back(" /home/office/My Photos/sita .png");
+  click(form()->upload_btn);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].kind, "open_file");
+  EXPECT_EQ(boxes->shown[0].title, "Select Photo");
+  EXPECT_EQ(boxes->shown[0].text, "Image Files (*.png *.jpg *.jpeg *.gif)");
+  EXPECT_EQ(form()->photo_box->text(), "SELECTED");
+
+  QTest::keyClick(combo("academic_year"), Qt::Key_Down);
+  QTest::keyClick(combo("gender"), Qt::Key_Down);
+  QTest::keyClick(combo("course"), Qt::Key_Down);
+  QTest::keyClick(combo("course"), Qt::Key_Down);
+  type("reg_no", "  R-10 ");
+  type("admission_no", " A1");
+  type("symbol_no", "SY 9 ");
+  type("student_name", "  Sita  Rai ");
+  type("student_number", " 9800000001 ");
+  type("address", " Patan ");
+  type("father_name", " Hari Rai");
+  type("mother_name", "Gita Rai ");
+  type("emergency_contact", " 01-5550000");
+  type("see_year", " 2079 ");
+  type("see_grade", " A+ ");
+  type_fee(" 1500 ");
+  save();
+
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->shown[1].kind, "info");
+  EXPECT_EQ(boxes->shown[1].title, "Success");
+  EXPECT_EQ(boxes->shown[1].text, "Student registered successfully.");
+  store::StudentRecord expected;
+  expected.reg_no = "R-10";
+  expected.admission_no = "A1";
+  expected.symbol_no = "SY 9";
+  expected.academic_year = "2082";
+  expected.student_name = "Sita  Rai";
+  expected.gender = "Female";
+  expected.course = "Management";
+  expected.student_number = "9800000001";
+  expected.photo = " /home/office/My Photos/sita .png";  // the chosen path, untouched
+  expected.address = "Patan";
+  expected.see_year = "2079";
+  expected.see_grade = "A+";
+  expected.father_name = "Hari Rai";
+  expected.mother_name = "Gita Rai";
+  expected.emergency_contact = "01-5550000";
+  EXPECT_EQ(store::get_student("R-10"), expected);
+
+  for (const char* key : kEntries) EXPECT_TRUE(entry(key)->text().isEmpty()) << key;
+  EXPECT_TRUE(form()->initial_fee_var->text().isEmpty());
+  EXPECT_EQ(combo("academic_year")->currentText(), "2082");
+  EXPECT_EQ(combo("gender")->currentText(), "Female");
+  EXPECT_EQ(combo("course")->currentText(), "Management");
+  EXPECT_EQ(form()->photo_box->text(), "SELECTED");
+  EXPECT_EQ(listed_reg_nos(), QStringList({"R-10"}));
+
+  // The next student, saved without choosing anything again, gets the same choices and photo.
+  type("reg_no", "R-11");
+  save();
+  const auto next = store::get_student("R-11");
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->photo, " /home/office/My Photos/sita .png");
+  EXPECT_EQ(next->academic_year, "2082");
+  EXPECT_EQ(next->gender, "Female");
+  EXPECT_EQ(next->course, "Management");
+  EXPECT_EQ(next->student_name, "");
+  EXPECT_EQ(listed_reg_nos(), QStringList({"R-10", "R-11"}));
+}
+
+TEST_F(RegistrationTest, CancelledPhotoChoiceChangesNothingAndALaterChoiceReplacesThePath) {
+  open_screen();
+  click(form()->upload_btn);
+  EXPECT_EQ(form()->photo_box->text(), "PHOTO");
+  EXPECT_TRUE(form()->stu_photo_path.isEmpty());
+
+  boxes->file_names.push_back("/a/first.png");
+  click(form()->upload_btn);
+  boxes->file_names.push_back("/a/second.jpg");
+  click(form()->upload_btn);
+  click(form()->upload_btn);  // cancelled: the second choice stays
+  EXPECT_EQ(form()->stu_photo_path, "/a/second.jpg");
+  EXPECT_EQ(form()->photo_box->text(), "SELECTED");
+
+  type("reg_no", "P-1");
+  save();
+  EXPECT_EQ(store::get_student("P-1")->photo, "/a/second.jpg");
+}
+
+TEST_F(RegistrationTest, AdmissionFeeTextDecidesWhetherAFeeIsRecorded) {
+  open_screen();
+  struct Case {
+    QString typed;
+    std::optional<double> amount;
+  };
+  const Case cases[] = {
+      {"1500", 1500.0},
+      {"12.50", 12.5},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"0", 0.0},
+      {"  750  ", 750.0},
+      {"0007", 7.0},
+      {"1,500", std::nullopt},
+      {"-100", std::nullopt},
+      {"+100", std::nullopt},
+      {"1e3", std::nullopt},
+      {"12.5.0", std::nullopt},
+      {".", std::nullopt},
+      {"Rs 100", std::nullopt},
+      {"1 500", std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      // Too long for a double: it would become an infinite fee.
+      {QString(400, QChar('9')), std::nullopt},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string reg_no = "F-" + std::to_string(++n);
+    const std::string what = "fee '" + c.typed.toStdString() + "'";
+    type("reg_no", QString::fromStdString(reg_no));
+    type_fee(c.typed);
+    boxes->shown.clear();
+    save();
+
+    ASSERT_EQ(boxes->shown.size(), 1u) << what;
+    EXPECT_EQ(boxes->shown[0].title, "Success") << what;
+    EXPECT_TRUE(store::get_student(reg_no).has_value()) << what;
+    const auto fees = fees_of(reg_no);
+    if (!c.amount) {
+      EXPECT_TRUE(fees.empty()) << what;
+      continue;
+    }
+    ASSERT_EQ(fees.size(), 1u) << what;
+    EXPECT_EQ(fees[0].amount, *c.amount) << what;
+    EXPECT_EQ(fees[0].description, "Admission Fee") << what;
+    EXPECT_EQ(fees[0].status, "Paid") << what;
+    EXPECT_TRUE(common::parse_date_text(fees[0].date).has_value()) << what << " date " << fees[0].date;
+  }
+}
+
+TEST_F(RegistrationTest, RefusedSavesStoreNothingAndKeepTheForm) {
+  register_all({student("D-1", "Sita Rai")});
+  open_screen();
+
+  // Blank number.
+  type("reg_no", "   ");
+  type("student_name", "Nobody");
+  type_fee("1500");
+  save();
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].kind, "error");
+  EXPECT_EQ(boxes->shown[0].title, "Error");
+  EXPECT_EQ(boxes->shown[0].text, "Reg No empty.");
+  EXPECT_EQ(store::search_students().size(), 1u);
+  EXPECT_EQ(entry("reg_no")->text(), "   ");
+  EXPECT_EQ(entry("student_name")->text(), "Nobody");
+  EXPECT_EQ(form()->initial_fee_var->text(), "1500");
+
+  // Existing number: neither the student nor the fee is stored.
+  retype(entry("reg_no"), " D-1 ");
+  save();
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->shown[1].kind, "error");
+  EXPECT_EQ(boxes->shown[1].title, "Error");
+  EXPECT_EQ(boxes->shown[1].text, "Registration No already exists.");
+  EXPECT_EQ(store::get_student("D-1"), student("D-1", "Sita Rai"));
+  EXPECT_TRUE(store::get_all_fees().empty());
+  EXPECT_EQ(entry("reg_no")->text(), " D-1 ");
+  EXPECT_EQ(entry("student_name")->text(), "Nobody");
+  EXPECT_EQ(form()->initial_fee_var->text(), "1500");
+}
+
+TEST_F(RegistrationTest, OutrightStoreFailureShowsExceptionAndSkipsTheRest) {
+  open_screen();
+  // The fee cannot be written: the student stays registered, and nothing after the fee happens.
+  run_sql("CREATE TRIGGER no_fees BEFORE INSERT ON fees BEGIN SELECT RAISE(ABORT, 'fees are closed'); END");
+  type("reg_no", "X-1");
+  type("student_name", "Sita Rai");
+  type_fee("1500");
+  save();
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].kind, "error");
+  EXPECT_EQ(boxes->shown[0].title, "Exception");
+  EXPECT_EQ(boxes->shown[0].text, "fees are closed");
+  EXPECT_TRUE(store::get_student("X-1").has_value());
+  EXPECT_EQ(entry("student_name")->text(), "Sita Rai");
+  EXPECT_EQ(form()->initial_fee_var->text(), "1500");
+  EXPECT_TRUE(listed_reg_nos().isEmpty());
+
+  // The students table cannot be written at all.
+  run_sql(
+      "ALTER TABLE students RENAME TO students_kept; CREATE VIEW students AS SELECT * FROM students_kept");
+  retype(entry("reg_no"), "X-2");
+  save();
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->shown[1].title, "Exception");
+  EXPECT_FALSE(boxes->shown[1].text.isEmpty());
+  EXPECT_EQ(entry("reg_no")->text(), "X-2");
+}
+
+}  // namespace
+}  // namespace students_test

@@ -1,0 +1,256 @@
+#include "ui/students/registration_form.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+#include "common/dates.h"
+#include "store/fees.h"
+#include "store/students.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/looks.h"
+#include "ui/students/students_screen.h"
+
+namespace {
+
+// A field of the two-column grids: where it sits and what it feeds.
+struct GridField {
+  int row;
+  int column;
+  const char* label;
+  const char* key;
+  FieldKind kind = FieldKind::entry;
+  QStringList values = {};
+};
+
+const char* const kPhotoIdle = "QLabel { background: #f8f9fa; color: #adb5bd; border: 1px solid black; }";
+const char* const kPhotoChosen = "QLabel { background: #27ae60; color: white; border: 1px solid black; }";
+
+}  // namespace
+
+RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab)
+    : QWidget(tab), screen(students_screen) {
+  setObjectName(QStringLiteral("registration_form"));
+  auto* tab_layout = qobject_cast<QVBoxLayout*>(tab->layout());
+  if (!tab_layout) {
+    tab_layout = new QVBoxLayout(tab);
+    tab_layout->setContentsMargins(0, 0, 0, 0);
+  }
+  tab_layout->addWidget(this);
+
+  QWidget* inner = setup_scrollable_frame(this);
+  auto* inner_column = qobject_cast<QVBoxLayout*>(inner->layout());
+  if (!inner_column) inner_column = new QVBoxLayout(inner);
+  inner_column->setContentsMargins(0, 0, 0, 0);
+
+  auto* form_row = new QWidget;
+  paint_background(form_row, QStringLiteral("registration_row"), "#f4f6f9");
+  inner_column->addWidget(form_row);
+  inner_column->addStretch(1);
+  auto* columns = new QHBoxLayout(form_row);
+  columns->setContentsMargins(20, 20, 20, 20);
+  columns->setSpacing(10);
+
+  // Left column: the three panels of typed details.
+  auto* left = new QWidget;
+  paint_background(left, QStringLiteral("registration_left"), "#f4f6f9");
+  auto* left_column = new QVBoxLayout(left);
+  left_column->setContentsMargins(0, 0, 0, 0);
+  left_column->setSpacing(15);
+  columns->addWidget(left, 1);
+
+  QStringList courses;
+  for (const std::string& course : store::get_all_courses()) courses << QString::fromStdString(course);
+
+  auto grid_panel = [&](const QString& title, const char* colour, const std::vector<GridField>& fields) {
+    auto [panel, content] = build_panel(left, title, QLatin1String(colour));
+    auto* grid = new QGridLayout(content);
+    // Every cell keeps 10 px to each side and 5 px above and below.
+    grid->setContentsMargins(10, 5, 10, 5);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    for (const GridField& field : fields) {
+      auto [frame, input] = render_field(content, QString::fromUtf8(field.label), field.kind, field.values);
+      input->setObjectName(QString::fromUtf8(field.key));
+      grid->addWidget(frame, field.row, field.column);
+      stu_vars[field.key] = input;
+    }
+    left_column->addWidget(panel);
+  };
+
+  grid_panel(QStringLiteral("👤 PERSONAL DETAIL"), "#1f2d3d",
+             {{0, 0, "Reg No:", "reg_no"},
+              {0, 1, "Admission No:", "admission_no"},
+              {1, 0, "Symbol No:", "symbol_no"},
+              {1, 1, "A/Year:", "academic_year", FieldKind::combo, {"2081", "2082"}},
+              {2, 0, "Student Name:", "student_name"},
+              {2, 1, "Gender:", "gender", FieldKind::combo, {"Male", "Female"}},
+              {3, 0, "Course:", "course", FieldKind::combo, courses}});
+  grid_panel(QStringLiteral("📞 CONTACT DETAIL"), "#20c997",
+             {{0, 0, "Student Number:", "student_number"},
+              {0, 1, "Address:", "address"},
+              {1, 0, "Father's Name:", "father_name"},
+              {1, 1, "Mother's Name:", "mother_name"},
+              {2, 0, "Emergency Contact:", "emergency_contact"}});
+
+  {
+    auto [panel, content] =
+        build_panel(left, QStringLiteral("🎓 ACADEMIC BACKGROUND"), QStringLiteral("#f39c12"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 5, 0, 5);
+    stack->setSpacing(10);
+    for (const auto& [label, key] :
+         {std::pair{"Passed Year:", "see_year"}, std::pair{"Grade/GPA:", "see_grade"}}) {
+      auto [frame, input] = render_field(content, QString::fromUtf8(label));
+      input->setObjectName(QString::fromUtf8(key));
+      stack->addWidget(frame);
+      stu_vars[key] = input;
+    }
+    left_column->addWidget(panel);
+  }
+  left_column->addStretch(1);
+
+  // Right column: as tall as the row the left column sets, never taller because of its own contents.
+  auto* right = new QWidget;
+  paint_background(right, QStringLiteral("registration_right"), "#f4f6f9");
+  right->setFixedWidth(350);
+  right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  auto* right_column = new QVBoxLayout(right);
+  right_column->setSizeConstraint(QLayout::SetNoConstraint);
+  right_column->setContentsMargins(0, 0, 0, 0);
+  right_column->setSpacing(0);
+  columns->addWidget(right);
+
+  {
+    auto [panel, content] = build_panel(right, QStringLiteral("📷 STUDENT PHOTO"), QStringLiteral("#f39c12"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    photo_box = new QLabel(QStringLiteral("PHOTO"));
+    photo_box->setObjectName(QStringLiteral("photo_box"));
+    photo_box->setFont(helvetica(12, true));
+    photo_box->setAlignment(Qt::AlignCenter);
+    photo_box->setStyleSheet(QLatin1String(kPhotoIdle));
+    photo_box->setFixedSize(text_width(photo_box, 15), 8 * photo_box->fontMetrics().lineSpacing());
+    stack->addSpacing(10);
+    stack->addWidget(photo_box, 0, Qt::AlignHCenter);
+    stack->addSpacing(10);
+    upload_btn = new QPushButton(QStringLiteral("UPLOAD"));
+    upload_btn->setObjectName(QStringLiteral("upload_btn"));
+    upload_btn->setFont(helvetica(10, true));
+    upload_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1f2d3d; color: white; border: none; padding: 6px; }"));
+    stack->addSpacing(5);
+    stack->addWidget(upload_btn);
+    stack->addSpacing(5);
+    right_column->addWidget(panel);
+    right_column->addSpacing(15);
+  }
+  {
+    auto [panel, content] = build_panel(right, QStringLiteral("💰 ADMISSION FEE"), QStringLiteral("#8e44ad"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 5, 0, 5);
+    auto [frame, input] = render_field(content, QStringLiteral("Fee Amount (Rs):"));
+    initial_fee_var = qobject_cast<QLineEdit*>(input);
+    initial_fee_var->setObjectName(QStringLiteral("initial_fee_var"));
+    stack->addWidget(frame);
+    right_column->addWidget(panel);
+    right_column->addSpacing(15);
+  }
+  right_column->addStretch(1);
+  save_btn = new QPushButton(QStringLiteral("SAVE STUDENT RECORD"));
+  save_btn->setObjectName(QStringLiteral("save_btn"));
+  save_btn->setFont(helvetica(12, true));
+  save_btn->setStyleSheet(
+      QStringLiteral("QPushButton { background: #27ae60; color: white; border: none; padding: 10px; }"));
+  right_column->addSpacing(20);
+  right_column->addWidget(save_btn);
+  right_column->addSpacing(20);
+
+  connect(upload_btn, &QPushButton::clicked, this, guarded(this, [this] { browse_photo(); }));
+  connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { submit_student_registration(); }));
+}
+
+QString RegistrationForm::input_text(const std::string& column) const {
+  QWidget* input = stu_vars.at(column);
+  if (auto* entry = qobject_cast<QLineEdit*>(input)) return entry->text();
+  if (auto* combo = qobject_cast<QComboBox*>(input)) return combo->currentText();
+  return {};
+}
+
+std::optional<double> RegistrationForm::accepted_fee(const QString& text) {
+  const std::string fee = text.trimmed().toStdString();
+  std::string digits = fee;
+  if (const auto point = digits.find('.'); point != std::string::npos) digits.erase(point, 1);
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  double amount = 0.0;
+  const auto [end, error] = std::from_chars(fee.data(), fee.data() + fee.size(), amount);
+  // A run of digits too long for a double would turn into an infinite fee: refuse it like any other.
+  if (error != std::errc() || end != fee.data() + fee.size() || !std::isfinite(amount)) return std::nullopt;
+  return amount;
+}
+
+void RegistrationForm::browse_photo() {
+  const QString chosen = dialogs().open_file(this, QStringLiteral("Select Photo"),
+                                             QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif)"));
+  if (chosen.isEmpty()) return;
+  stu_photo_path = chosen;
+  photo_box->setText(QStringLiteral("SELECTED"));
+  photo_box->setStyleSheet(QLatin1String(kPhotoChosen));
+}
+
+void RegistrationForm::submit_student_registration() {
+  auto typed = [this](const char* column) { return input_text(column).trimmed().toStdString(); };
+  store::StudentRecord student;
+  student.reg_no = typed("reg_no");
+  if (student.reg_no.empty()) {
+    dialogs().error(this, QStringLiteral("Error"), QStringLiteral("Reg No empty."));
+    return;
+  }
+  student.admission_no = typed("admission_no");
+  student.symbol_no = typed("symbol_no");
+  student.academic_year = typed("academic_year");
+  student.student_name = typed("student_name");
+  student.gender = typed("gender");
+  student.course = typed("course");
+  student.student_number = typed("student_number");
+  student.photo = stu_photo_path.toStdString();
+  student.address = typed("address");
+  student.see_year = typed("see_year");
+  student.see_grade = typed("see_grade");
+  student.father_name = typed("father_name");
+  student.mother_name = typed("mother_name");
+  student.emergency_contact = typed("emergency_contact");
+
+  try {
+    const store::Outcome outcome = store::register_student(student);
+    if (!outcome.ok) {
+      dialogs().error(this, QStringLiteral("Error"), QString::fromStdString(outcome.message));
+      return;
+    }
+    if (const auto fee = accepted_fee(initial_fee_var->text()))
+      store::add_fee(student.reg_no, *fee, "Admission Fee", common::date_text(common::today_local()), "Paid");
+    dialogs().info(this, QStringLiteral("Success"), QString::fromStdString(outcome.message));
+    for (const auto& [column, input] : stu_vars)
+      if (auto* entry = qobject_cast<QLineEdit*>(input)) entry->clear();
+    initial_fee_var->clear();
+    screen->do_student_search();
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  }
+}

@@ -1,0 +1,182 @@
+#include "ui/students/students_screen.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "store/students.h"
+#include "ui/shell/attendance_app.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/list_view.h"
+#include "ui/shell/looks.h"
+#include "ui/students/edit_student_dialog.h"
+#include "ui/students/registration_form.h"
+
+namespace {
+
+constexpr int kNameColumn = 2;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+StudentsScreen::StudentsScreen(AttendanceApp* main_window) : QWidget(main_window), app(main_window) {
+  paint_background(this, QStringLiteral("students_screen"), "#f4f6f9");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* header = new QFrame;
+  paint_background(header, QStringLiteral("students_header"), "white");
+  header->setFixedHeight(80);
+  auto* header_row = new QHBoxLayout(header);
+  header_row->setContentsMargins(30, 20, 30, 20);
+  auto* title = new QLabel(QStringLiteral("Student Management"));
+  title->setObjectName(QStringLiteral("students_title"));
+  title->setFont(helvetica(24, true));
+  title->setStyleSheet(QStringLiteral("color: #2c3e50; background: white;"));
+  header_row->addWidget(title);
+  header_row->addStretch();
+  column->addWidget(header);
+
+  notebook = new QTabWidget;
+  notebook->setObjectName(QStringLiteral("notebook"));
+  auto* notebook_holder = new QVBoxLayout;
+  notebook_holder->setContentsMargins(20, 20, 20, 20);
+  notebook_holder->addWidget(notebook);
+  column->addLayout(notebook_holder, 1);
+
+  search_tab = new QWidget;
+  paint_background(search_tab, QStringLiteral("search_tab"), "#f4f6f9");
+  registration_tab = new QWidget;
+  paint_background(registration_tab, QStringLiteral("registration_tab"), "#f4f6f9");
+  // "&&" shows one "&": a single one would mark the next letter as a keyboard shortcut.
+  notebook->addTab(search_tab, QStringLiteral("Search && List"));
+  notebook->addTab(registration_tab, QStringLiteral("Quick Registration"));
+  notebook->setCurrentIndex(0);
+
+  auto* tab_column = new QVBoxLayout(search_tab);
+  tab_column->setContentsMargins(0, 0, 0, 0);
+  tab_column->setSpacing(0);
+
+  auto* bar = new QWidget;
+  paint_background(bar, QStringLiteral("search_bar"), "#f4f6f9");
+  search_bar = new QHBoxLayout(bar);
+  search_bar->setContentsMargins(0, 10, 0, 10);
+  search_bar->setSpacing(0);
+  auto* search_label = new QLabel(QStringLiteral("Search (Name/Reg):"));
+  search_label->setFont(helvetica(12));
+  search_label->setStyleSheet(QStringLiteral("background: #f4f6f9;"));
+  search_bar->addSpacing(20);
+  search_bar->addWidget(search_label);
+  search_bar->addSpacing(10);
+  search_var = new QLineEdit;
+  search_var->setObjectName(QStringLiteral("search_var"));
+  search_var->setFont(helvetica(12));
+  // Thirty characters of text plus the theme's 5 px padding and 1 px border on each side.
+  search_var->setFixedWidth(text_width(search_var, 30) + 12);
+  search_bar->addWidget(search_var);
+
+  search_btn = make_themed_button(QStringLiteral("🔍 Search"));
+  search_btn->setObjectName(QStringLiteral("search_btn"));
+  edit_btn = make_themed_button(QStringLiteral("✎ EDIT"));
+  edit_btn->setObjectName(QStringLiteral("edit_btn"));
+  delete_btn = make_themed_button(QStringLiteral("🗑 DELETE"));
+  delete_btn->setObjectName(QStringLiteral("delete_btn"));
+  // Each button keeps its margin on both sides, so neighbouring margins add up.
+  search_bar->addSpacing(10);
+  search_bar->addWidget(search_btn);
+  search_bar->addSpacing(10 + 5);
+  search_bar->addWidget(edit_btn);
+  search_bar->addSpacing(5 + 5);
+  search_bar->addWidget(delete_btn);
+  search_bar->addSpacing(5);
+  // The admin-only "➕ ADD FEE TO SELECTED" goes after this stretch, 20 px from the right edge,
+  // once the Fee Billing screen it opens exists.
+  search_bar->addStretch(1);
+  tab_column->addWidget(bar);
+
+  const Qt::Alignment centred = Qt::AlignCenter;
+  student_tree = new ListView(nullptr,
+                              {{QStringLiteral("Reg No"), 150, centred, true},
+                               {QStringLiteral("Admission"), 150, centred, true},
+                               {QStringLiteral("Name"), 150, centred, true},
+                               {QStringLiteral("Gender"), 150, centred, true},
+                               {QStringLiteral("Course"), 150, centred, true},
+                               {QStringLiteral("Contact"), 150, centred, true}},
+                              ListSelection::extended);
+  student_tree->setObjectName(QStringLiteral("student_tree"));
+  student_tree->header()->setDefaultAlignment(Qt::AlignCenter);
+  student_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  student_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* list_holder = new QVBoxLayout;
+  list_holder->setContentsMargins(20, 10, 20, 10);
+  list_holder->addWidget(student_tree);
+  tab_column->addLayout(list_holder, 1);
+
+  connect(search_var, &QLineEdit::returnPressed, this, guarded(this, [this] { do_student_search(); }));
+  connect(search_btn, &QPushButton::clicked, this, guarded(this, [this] { do_student_search(); }));
+  connect(edit_btn, &QPushButton::clicked, this, guarded(this, [this] { open_edit_student_dialog(); }));
+  connect(delete_btn, &QPushButton::clicked, this, guarded(this, [this] { handle_delete_student(); }));
+
+  // The list first, then the form, which reaches the list only through do_student_search.
+  do_student_search();
+  build_student_registration(registration_tab);
+}
+
+void StudentsScreen::do_student_search() {
+  student_tree->clear_rows();
+  const auto found = store::search_students(search_var->text().trimmed().toStdString());
+  std::vector<ListRow> rows;
+  rows.reserve(found.size());
+  for (const auto& student : found)
+    rows.push_back({{q(student.reg_no), q(student.admission_no), q(student.student_name), q(student.gender),
+                     q(student.course), q(student.student_number)},
+                    {}});
+  student_tree->set_rows(std::move(rows));
+}
+
+void StudentsScreen::open_edit_student_dialog() {
+  const int row = student_tree->topmost_selected_row();
+  if (row < 0) {
+    dialogs().warning(this, QStringLiteral("Warning"), QStringLiteral("Select a student to edit."));
+    return;
+  }
+  const auto record = store::get_student(student_tree->cell(row, 0).toStdString());
+  if (!record) return;
+  auto* dialog = new EditStudentDialog(app, *record);
+  dialog->show();
+}
+
+void StudentsScreen::handle_delete_student() {
+  const int row = student_tree->topmost_selected_row();
+  if (row < 0) {
+    dialogs().warning(this, QStringLiteral("Warning"), QStringLiteral("Select a student to delete."));
+    return;
+  }
+  const QString reg_no = student_tree->cell(row, 0);
+  const QString name = student_tree->cell(row, kNameColumn);
+  const QString question =
+      QStringLiteral("Permanently delete student '%1' (%2)?\n%3")
+          .arg(name, reg_no, QStringLiteral("This will remove all attendance and fee records!"));
+  if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm Deletion"), question)) return;
+  const store::Outcome outcome = store::delete_student(reg_no.toStdString());
+  if (!outcome.ok) {
+    dialogs().error(this, QStringLiteral("Error"), q(outcome.message));
+    return;
+  }
+  dialogs().info(this, QStringLiteral("Deleted"), q(outcome.message));
+  do_student_search();
+}
+
+void StudentsScreen::build_student_registration(QWidget* parent) {
+  registration = new RegistrationForm(this, parent);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class AttendanceApp;
+class ListView;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class RegistrationForm;
+
+// The Students screen: the searchable list with edit and delete, and the registration form
+// on its second tab. Built afresh on every visit; its handles live only as long as it does.
+class StudentsScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StudentsScreen(AttendanceApp* app);
+
+  // Empties the list and refills it for the trimmed search text.
+  void do_student_search();
+  // Opens an edit window for the topmost selected student.
+  void open_edit_student_dialog();
+  // Deletes the topmost selected student after confirmation.
+  void handle_delete_student();
+  // Fills the "Quick Registration" tab.
+  void build_student_registration(QWidget* parent);
+
+  AttendanceApp* app;
+  QTabWidget* notebook = nullptr;
+  QWidget* search_tab = nullptr;
+  QWidget* registration_tab = nullptr;
+  // The bar's layout ends with the slot for the admin-only fee button.
+  QHBoxLayout* search_bar = nullptr;
+  QLineEdit* search_var = nullptr;
+  QPushButton* search_btn = nullptr;
+  QPushButton* edit_btn = nullptr;
+  QPushButton* delete_btn = nullptr;
+  ListView* student_tree = nullptr;
+  RegistrationForm* registration = nullptr;
+};
