@@ -69,7 +69,26 @@ TEST(RegisterStudent, StoresAllFieldsAndRefusesAnExistingRegNo) {
   EXPECT_EQ(stored->photo, std::optional<std::string>(""));
 }
 
-TEST(RegisterStudent, OtherFailuresReachTheCaller) {
+// Only a constraint violation becomes the fixed message; a failure of the insert itself (here a
+// trigger whose function call fails) reaches the caller with nothing stored.
+TEST(RegisterOperations, NonConstraintFailuresOfTheInsertReachTheCaller) {
+  testsupport::init_test_db();
+  {
+    SQLite::Database db = store::get_connection();
+    for (const char* table : {"students", "teachers", "courses"})
+      db.exec(std::string("CREATE TRIGGER fail_") + table + " BEFORE INSERT ON " + table +
+              " BEGIN SELECT json('not json'); END");
+  }
+  EXPECT_THROW(store::register_student(student("S1", "Ram")), SQLite::Exception);
+  EXPECT_THROW(store::register_teacher({"T1", "Hari", "Science", "Lecturer", "", ""}), SQLite::Exception);
+  EXPECT_THROW(store::add_course("Physics"), SQLite::Exception);
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(
+      db.execAndGet("SELECT (SELECT COUNT(*) FROM students) + (SELECT COUNT(*) FROM teachers)").getInt(), 0);
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM courses WHERE course_name = 'Physics'").getInt(), 0);
+}
+
+TEST(RegisterStudent, AMissingTableReachesTheCaller) {
   testsupport::init_test_db();
   {
     SQLite::Database db = store::get_connection();
@@ -147,7 +166,12 @@ TEST(DeleteStudent, RemovesMarksFeesAndRowOfThatStudentOnly) {
   EXPECT_EQ(count_where("fees", "S2"), 0);
   EXPECT_EQ(count_where("student_attendance", "S1"), 2);
   EXPECT_EQ(count_where("fees", "S1"), 1);
-  for (const auto& row : store::search_invoices("S")) EXPECT_EQ(row.reg_no, "S1");
+  // Invoice listings show only the remaining student's entry.
+  const auto listed = store::search_invoices("S");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].reg_no, "S1");
+  ASSERT_EQ(store::get_all_fees().size(), 1u);
+  EXPECT_EQ(store::get_all_fees()[0].reg_no, "S1");
 
   // The removed entry's number is not given out again.
   store::add_fee("S1", 100, "Fee", "2024-05-03", "Paid");
