@@ -90,10 +90,7 @@ std::pair<QFrame*, QWidget*> render_field(QWidget* parent, const QString& label_
     input = combo;
   } else {
     auto* entry = new QLineEdit;
-    entry->ensurePolished();  // the theme's font and padding count in the width asked for
-    const int overhead =
-        entry->sizeHint().width() - entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
-    entry->setMinimumWidth(text_width(entry, 22) + std::max(0, overhead));
+    entry->setMinimumWidth(entry_width(entry, 22));
     input = entry;
   }
   input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -109,4 +106,12 @@ QPushButton* make_themed_button(const QString& text, QWidget* parent) {
 
 int text_width(const QWidget* widget, int chars) {
   return QFontMetrics(widget->font()).averageCharWidth() * chars;
+}
+
+int entry_width(QLineEdit* entry, int chars) {
+  entry->ensurePolished();  // the theme's font and padding count in the width asked for
+  // An entry's size hint is 17 "x" wide plus its padding and frame; that remainder is the overhead.
+  const int overhead =
+      entry->sizeHint().width() - entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+  return text_width(entry, chars) + std::max(0, overhead);
 }

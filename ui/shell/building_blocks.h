@@ -6,6 +6,7 @@
 #include <utility>
 
 class QFrame;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -34,3 +35,7 @@ QPushButton* make_themed_button(const QString& text, QWidget* parent = nullptr);
 
 // Width in pixels of `chars` average characters of the widget's current font.
 int text_width(const QWidget* widget, int chars);
+
+// Width of an entry whose text area holds `chars` average characters: the theme's padding and the
+// frame come on top.
+int entry_width(QLineEdit* entry, int chars);

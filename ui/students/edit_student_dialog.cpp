@@ -109,7 +109,7 @@ EditStudentDialog::EditStudentDialog(AttendanceApp* main_window, const StudentRe
     auto* input = new QLineEdit(stored_text(record, row));
     input->setObjectName(QString::fromUtf8(row.field));
     input->setFont(helvetica(12));
-    input->setFixedWidth(text_width(input, 40));
+    input->setFixedWidth(entry_width(input, 40));
     line->addWidget(input);
     line->addStretch(1);
     column->addLayout(line);

@@ -81,8 +81,7 @@ StudentsScreen::StudentsScreen(AttendanceApp* main_window) : QWidget(main_window
   search_var = new QLineEdit;
   search_var->setObjectName(QStringLiteral("search_var"));
   search_var->setFont(helvetica(12));
-  // Thirty characters of text plus the theme's 5 px padding and 1 px border on each side.
-  search_var->setFixedWidth(text_width(search_var, 30) + 12);
+  search_var->setFixedWidth(entry_width(search_var, 30));
   search_bar->addWidget(search_var);
 
   search_btn = make_themed_button(QStringLiteral("🔍 Search"));

@@ -1,4 +1,7 @@
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include "tests/ui/students/students_fixture.h"
 #include "ui/students/edit_student_dialog.h"
@@ -216,6 +219,48 @@ TEST_F(EditTest, EveryEditableEntryReachesItsOwnField) {
       {"mother_name", stored->mother_name.value_or("")},
       {"emergency_contact", stored->emergency_contact.value_or("")}};
   for (const auto& [name, value] : fields) EXPECT_EQ(value, std::string("new ") + name);
+}
+
+// What the user reads beside each entry: the labels top to bottom, each on the row of its field's entry.
+TEST_F(EditTest, EachLabelStandsBesideTheEntryOfItsField) {
+  register_all({student("S-1", "Sita Rai")});
+  open_screen();
+  click_row(0);
+  click(screen->edit_btn);
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  EditStudentDialog* dialog = open_dialogs(app).front();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+
+  const std::pair<const char*, const char*> rows[] = {{"Registration No (Locked):", "reg_no"},
+                                                      {"Admission No:", "admission_no"},
+                                                      {"Symbol/Roll No:", "symbol_no"},
+                                                      {"Academic Year:", "academic_year"},
+                                                      {"Student Name:", "student_name"},
+                                                      {"Gender:", "gender"},
+                                                      {"Course:", "course"},
+                                                      {"Student Number:", "student_number"},
+                                                      {"Address:", "address"},
+                                                      {"Year:", "see_year"},
+                                                      {"Grade:", "see_grade"},
+                                                      {"Father's Name:", "father_name"},
+                                                      {"Mother's Name:", "mother_name"},
+                                                      {"Emergency Contact:", "emergency_contact"}};
+  int previous_y = -1;
+  for (const auto& [text, field] : rows) {
+    QLabel* label = nullptr;
+    for (QLabel* candidate : dialog->findChildren<QLabel*>())
+      if (candidate->text() == QString::fromUtf8(text)) label = candidate;
+    ASSERT_NE(label, nullptr) << text;
+    QLineEdit* input = dialog->entry(field);
+    ASSERT_NE(input, nullptr) << field;
+    const int label_y = label->mapTo(dialog, label->rect().center()).y();
+    const int input_y = input->mapTo(dialog, input->rect().center()).y();
+    EXPECT_NEAR(label_y, input_y, 3) << text;
+    EXPECT_LT(label->mapTo(dialog, QPoint(label->width(), 0)).x(), input->mapTo(dialog, QPoint(0, 0)).x())
+        << text;
+    EXPECT_GT(label_y, previous_y) << text;
+    previous_y = label_y;
+  }
 }
 
 }  // namespace

@@ -31,6 +31,48 @@ const char* const kEntries[] = {
     "reg_no",      "admission_no", "symbol_no",         "student_name", "student_number", "address",
     "father_name", "mother_name",  "emergency_contact", "see_year",     "see_grade"};
 
+// What the user reads: each label sits in the field of its own input, inside the panel with the title
+// the field belongs under.
+TEST_F(RegistrationTest, EachLabelHeadsTheInputOfItsKeyInItsPanel) {
+  open_screen();
+  const struct {
+    const char* panel;
+    const char* label;
+    const char* key;
+  } fields[] = {
+      {"👤 PERSONAL DETAIL", "Reg No:", "reg_no"},
+      {"👤 PERSONAL DETAIL", "Admission No:", "admission_no"},
+      {"👤 PERSONAL DETAIL", "Symbol No:", "symbol_no"},
+      {"👤 PERSONAL DETAIL", "A/Year:", "academic_year"},
+      {"👤 PERSONAL DETAIL", "Student Name:", "student_name"},
+      {"👤 PERSONAL DETAIL", "Gender:", "gender"},
+      {"👤 PERSONAL DETAIL", "Course:", "course"},
+      {"📞 CONTACT DETAIL", "Student Number:", "student_number"},
+      {"📞 CONTACT DETAIL", "Address:", "address"},
+      {"📞 CONTACT DETAIL", "Father's Name:", "father_name"},
+      {"📞 CONTACT DETAIL", "Mother's Name:", "mother_name"},
+      {"📞 CONTACT DETAIL", "Emergency Contact:", "emergency_contact"},
+      {"🎓 ACADEMIC BACKGROUND", "Passed Year:", "see_year"},
+      {"🎓 ACADEMIC BACKGROUND", "Grade/GPA:", "see_grade"},
+  };
+  const auto label_with = [this](const QString& text) -> QLabel* {
+    for (QLabel* label : form()->findChildren<QLabel*>())
+      if (label->text() == text) return label;
+    return nullptr;
+  };
+  for (const auto& f : fields) {
+    QLabel* label = label_with(QString::fromUtf8(f.label));
+    QLabel* title = label_with(QString::fromUtf8(f.panel));
+    ASSERT_NE(label, nullptr) << f.label;
+    ASSERT_NE(title, nullptr) << f.panel;
+    QWidget* input = form()->stu_vars.at(f.key);
+    EXPECT_EQ(input->parentWidget(), label->parentWidget()) << f.label;
+    // The title strip is a child of its panel frame, which also holds the panel's fields.
+    QWidget* panel = title->parentWidget();
+    EXPECT_TRUE(panel->isAncestorOf(input)) << f.label << " under " << f.panel;
+  }
+}
+
 TEST_F(RegistrationTest, StartsWithFourteenInputsAndTheDropDownsOnTheirFirstChoice) {
   open_screen();
   ASSERT_EQ(form()->stu_vars.size(), 14u);
@@ -205,7 +247,7 @@ TEST_F(RegistrationTest, AdmissionFeeTextDecidesWhetherAFeeIsRecorded) {
     EXPECT_EQ(fees[0].amount, *c.amount) << what;
     EXPECT_EQ(fees[0].description, "Admission Fee") << what;
     EXPECT_EQ(fees[0].status, "Paid") << what;
-    EXPECT_TRUE(common::parse_date_text(fees[0].date).has_value()) << what << " date " << fees[0].date;
+    EXPECT_EQ(fees[0].date, common::date_text(common::today_local())) << what;
   }
 }
 
