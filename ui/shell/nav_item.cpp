@@ -83,7 +83,10 @@ bool NavItem::eventFilter(QObject* watched, QEvent* event) {
       emit hover_on();
       break;
     case QEvent::Leave:
-      emit hover_off();
+      // Moving from a part to the one around it (label to inner margin) leaves the part and enters
+      // nothing, so a part's leave ends the hover only once the item itself is no longer under the
+      // pointer; the item's own leave always does.
+      if (watched == this || !underMouse()) emit hover_off();
       break;
     case QEvent::MouseButtonPress:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

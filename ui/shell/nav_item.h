@@ -5,8 +5,9 @@
 class QLabel;
 
 // One navigation item of the sidebar: the item frame, its indicator strip, and an inner area
-// holding the icon and text labels. All five widgets report the pointer entering, leaving
-// and the left button pressed; the main window decides what the item looks like.
+// holding the icon and text labels. All five widgets report the pointer entering and the left
+// button pressed; hover_off comes only once the pointer has left the item as a whole. The main
+// window decides what the item looks like.
 class NavItem : public QFrame {
   Q_OBJECT
  public:

@@ -16,6 +16,8 @@ ScrollableFrame::ScrollableFrame(QWidget* parent) : QScrollArea(parent) {
       QStringLiteral("QScrollArea#scrollable_frame, QWidget#scroll_viewport, QWidget#scroll_inner "
                      "{ background: #f4f6f9; }"));
   viewport()->setObjectName(QStringLiteral("scroll_viewport"));
+  // The bar would scroll by wheel on its own, even once this area is no longer the target.
+  verticalScrollBar()->installEventFilter(this);
 
   auto* area = new QWidget;
   area->setObjectName(QStringLiteral("scroll_inner"));
@@ -30,6 +32,11 @@ void ScrollableFrame::scroll_units(int units) {
 }
 
 bool ScrollableFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+    // Swallowed whole, so no area around this one scrolls in its place either.
+    event->accept();
+    return true;
+  }
   const bool handled = QScrollArea::eventFilter(watched, event);
   // The content's layout changed: its height may differ now.
   if (watched == widget() && event->type() == QEvent::LayoutRequest) fit_inner();

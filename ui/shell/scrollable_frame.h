@@ -4,7 +4,7 @@
 
 // The vertically scrollable area of setup_scrollable_frame(): its inner area is as wide as
 // the visible part and as high as its content asks. It scrolls only through its scroll bar
-// and through WheelTarget, never by a wheel event of its own.
+// and through WheelTarget, never by a wheel event of its own or of its scroll bar.
 class ScrollableFrame : public QScrollArea {
   Q_OBJECT
  public:

@@ -203,15 +203,39 @@ TEST_F(AttendanceAppTest, EveryPartOfAnItemHoversAndSelects) {
   }
 }
 
-TEST_F(AttendanceAppTest, MovingBetweenPartsKeepsTheItemHovered) {
+TEST_F(AttendanceAppTest, AnItemStaysHoveredWhileThePointerIsAnywhereOverIt) {
   AttendanceApp* app = build("admin");
   NavItem* reports = item(app, "Reports");
-  enter(reports);
-  leave(reports);
-  enter(reports->inner);
-  leave(reports->inner);
-  enter(reports->icon_label);
-  EXPECT_EQ(colours_of(reports), kHovered);
+  NavItem* students = item(app, "Students");
+  NavItem* attendance = item(app, "Attendance");
+  QWidget* outside = app->current_frame;
+  const QPoint inner_right_margin(reports->inner->width() - 4, reports->inner->height() / 2);
+  ASSERT_FALSE(reports->text_label->geometry().contains(inner_right_margin));
+
+  // Real pointer moves: from a label out to the area around it, Qt sends the label a leave and
+  // the area no enter.
+  const struct {
+    const char* step;
+    QWidget* over;
+    QPoint at;
+    NavItem* hovered;
+  } steps[] = {
+      {"text label", reports->text_label, reports->text_label->rect().center(), reports},
+      {"inner area's right margin", reports->inner, inner_right_margin, reports},
+      {"strip", reports->indicator, reports->indicator->rect().center(), reports},
+      {"outside every item", outside, outside->rect().center(), nullptr},
+      {"another item's icon", students->icon_label, students->icon_label->rect().center(), students},
+      {"straight on to the next item's text", attendance->text_label, attendance->text_label->rect().center(),
+       attendance},
+      {"outside again", outside, outside->rect().center(), nullptr},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    QTest::mouseMove(s.over, s.at);
+    ASSERT_TRUE(s.over->underMouse());
+    for (NavItem* nav : app->nav_buttons)
+      EXPECT_EQ(colours_of(nav), nav == s.hovered ? kHovered : kNormal) << nav->text().toStdString();
+  }
 }
 
 TEST_F(AttendanceAppTest, MarkingMovesAndTheMarkedItemIgnoresHoverAndRebuildsWhenSelectedAgain) {

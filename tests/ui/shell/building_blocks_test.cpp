@@ -67,7 +67,8 @@ TEST(ScrollableFrameTest, WheelScrollsByTenthsOfTheVisibleHeight) {
   } cases[] = {{120, 270}, {-120, 330}, {240, 240},  {-240, 360}, {-359, 360},
                {360, 210}, {119, 300},  {-119, 300}, {60, 300},   {0, 300}};
   for (const auto& c : cases) {
-    for (QWidget* over : {static_cast<QWidget*>(scrolled.inner), static_cast<QWidget*>(&elsewhere)}) {
+    for (QWidget* over : {static_cast<QWidget*>(scrolled.inner), static_cast<QWidget*>(&elsewhere),
+                          static_cast<QWidget*>(scrolled.area->verticalScrollBar())}) {
       SCOPED_TRACE(testing::Message() << "delta " << c.delta << " over " << over->metaObject()->className());
       scrolled.scroll_to(300);
       wheel(over, c.delta);
@@ -89,15 +90,19 @@ TEST(ScrollableFrameTest, ContentShorterThanTheViewDoesNotScroll) {
 TEST(ScrollableFrameTest, OnlyTheNewestAreaScrollsAndNoneOnceItIsDestroyed) {
   Scrolled screen(1000);
   auto* child_window = new Scrolled(1000);
+  QScrollBar* screen_bar = screen.area->verticalScrollBar();
   wheel(screen.inner, -120);
+  wheel(screen_bar, -120);
   EXPECT_EQ(screen.offset(), 0);
-  EXPECT_EQ(child_window->offset(), 30);
+  EXPECT_EQ(child_window->offset(), 60);
 
   delete child_window;  // the edit window closes
   EXPECT_EQ(WheelTarget::current(), nullptr);
-  wheel(screen.inner, -120);
-  wheel(screen.area->viewport(), -120);
-  EXPECT_EQ(screen.offset(), 0) << "the area behind does not become the target again";
+  for (QWidget* over : {screen.inner, screen.area->viewport(), static_cast<QWidget*>(screen_bar)}) {
+    SCOPED_TRACE(over->metaObject()->className());
+    wheel(over, -120);
+    EXPECT_EQ(screen.offset(), 0) << "the area behind does not scroll, not even by its own bar";
+  }
 
   Scrolled next(1000);
   wheel(screen.inner, -120);
