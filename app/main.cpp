@@ -1,3 +1,3 @@
 #include "app/startup.h"
 
-int main(int argc, char** argv) { return run_app(argc, argv); }
+int main(int, char** argv) { return run_app(argv[0]); }

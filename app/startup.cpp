@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "app/first_run_dialog.h"
 #include "store/schema.h"
@@ -45,8 +46,13 @@ Prepared prepare_database() {
   }
 }
 
-int run_app(int argc, char** argv) {
-  OrvintaApplication app(argc, argv);
+int run_app(const char* program_name) {
+  // The program takes no arguments: the toolkit is given only the program's name, so options such as
+  // -style or -stylesheet on the command line cannot change it.
+  std::string name = program_name ? program_name : "orvinta";
+  char* args[] = {name.data(), nullptr};
+  int count = 1;
+  OrvintaApplication app(count, args);
   switch (prepare_database()) {
     case Prepared::ready:
       break;

@@ -23,4 +23,4 @@ enum class Prepared { ready, cancelled, failed };
 Prepared prepare_database();
 
 // The whole program: database, the one top-level window with the sign-in window, event loop.
-int run_app(int argc, char** argv);
+int run_app(const char* program_name);

@@ -54,6 +54,10 @@ TEST_F(Login, WindowIsTitledFixedAndPrefilled) {
   EXPECT_TRUE(screen->pass_ent->text().isEmpty());
   EXPECT_EQ(screen->pass_ent->echoMode(), QLineEdit::Password);
   EXPECT_EQ(screen->login_btn->text(), QString("▶  LOGIN"));
+  // Neither entry starts with the keyboard focus.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+  EXPECT_NE(QApplication::focusWidget(), screen->user_ent);
+  EXPECT_NE(QApplication::focusWidget(), screen->pass_ent);
 }
 
 TEST_F(Login, SurroundingBlanksAreIgnoredAndTheMainWindowReplacesTheCard) {

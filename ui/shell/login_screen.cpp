@@ -98,6 +98,10 @@ LoginScreen::LoginScreen(QMainWindow* root_window, SuccessHandler success)
   connect(login_btn, &QPushButton::clicked, this, guarded(this, [this] { handle_login(); }));
   connect(pass_ent, &QLineEdit::returnPressed, this, guarded(this, [this] { handle_login(); }));
   root->setCentralWidget(this);
+  // No entry has the keyboard focus at first: the window itself takes it, so Qt does not hand it to
+  // the first entry when the window is shown.
+  setFocusPolicy(Qt::ClickFocus);
+  setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::handle_login() {
