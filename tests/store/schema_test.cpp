@@ -146,12 +146,45 @@ TEST(InitDb, EmptiedTablesAreSeededAgainAndCourseFeesKept) {
             2000.0);
 }
 
-TEST(InitDb, RefusesToSeedAccountsWithoutPasswordsAndStoresNoSeed) {
+TEST(InitDb, RefusesToSeedAccountsWithoutPasswords) {
   EXPECT_THROW(store::init_db({"", "x"}), store::Error);
+  EXPECT_THROW(store::init_db({"x", ""}), store::Error);
   SQLite::Database db = store::get_connection();
-  // The seed is one transaction: no account and no course without both passwords.
+  EXPECT_EQ(count(db, "users"), 0);
+}
+
+TEST(InitDb, SeedsAccountsAndCoursesInOneTransaction) {
+  {
+    SQLite::Database db = store::get_connection();
+    db.exec("CREATE TABLE courses (course_name TEXT PRIMARY KEY)");
+    // The last seeded course fails, after both accounts and three courses went in.
+    db.exec(
+        "CREATE TRIGGER no_management BEFORE INSERT ON courses WHEN NEW.course_name = 'Management' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
+  SQLite::Database db = store::get_connection();
   EXPECT_EQ(count(db, "users"), 0);
   EXPECT_EQ(count(db, "courses"), 0);
+}
+
+TEST(InitDb, AnAdditionThatSucceededStaysWhenALaterOneOfItsGroupFails) {
+  {
+    SQLite::Database db = store::get_connection();
+    // Lacks see_year (added) but has see_grade (the group's second addition fails).
+    db.exec(
+        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT "
+        "NULL, "
+        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT "
+        "NULL, "
+        "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL, see_grade TEXT)");
+  }
+  testsupport::init_test_db();
+  SQLite::Database db = store::get_connection();
+  const auto cols = columns(db, "students");
+  ASSERT_EQ(cols.size(), 15u);
+  EXPECT_EQ(cols[10], "see_grade");
+  EXPECT_EQ(cols[11], "see_year");
 }
 
 TEST(InitDb, AutoincrementNumbersAreNeverReused) {
