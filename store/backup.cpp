@@ -1,7 +1,6 @@
 #include "store/backup.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -9,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/dates.h"
 #include "common/text_forms.h"
@@ -32,9 +33,9 @@ namespace store {
 namespace {
 
 #ifdef _WIN32
-constexpr std::string_view kLineBreak = "\r\n";
+constexpr char kLineBreak[] = "\r\n";
 #else
-constexpr std::string_view kLineBreak = "\n";
+constexpr char kLineBreak[] = "\n";
 #endif
 
 constexpr const char* kExportedTables[] = {"students",    "student_attendance", "fees", "courses",
@@ -86,6 +87,47 @@ std::size_t invalid_utf8_at(std::string_view text) {
   return std::string_view::npos;
 }
 
+// ---- progress ----
+
+// Hands the work done to the caller's callback every `step` units at most, so that a long file costs
+// a few hundred calls, not one per row or statement.
+class ProgressReport {
+ public:
+  ProgressReport(const Progress& progress, std::int64_t total)
+      : progress_(progress), total_(total), step_(std::max<std::int64_t>(1, total / 500)) {
+    if (progress_) call(0);
+  }
+  void at(std::int64_t done) {
+    if (progress_ && done - reported_ >= step_) call(std::min(done, total_));
+  }
+  void finish() {
+    if (progress_) call(total_);
+  }
+
+ private:
+  // A throwing callback ends the program rather than leave a script half run and unreported.
+  void call(std::int64_t done) noexcept {
+    reported_ = done;
+    progress_(done, total_);
+  }
+
+  const Progress& progress_;
+  std::int64_t total_;
+  std::int64_t step_;
+  std::int64_t reported_ = 0;
+};
+
+using StatementHandle = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+std::string engine_message(sqlite3* db) { return sqlite3_errmsg(db); }
+
+StatementHandle prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size() + 1), &raw, nullptr) != SQLITE_OK)
+    throw Error(engine_message(db));
+  return StatementHandle(raw, &sqlite3_finalize);
+}
+
 // ---- export ----
 
 void append_hex_literal(std::string& out, const unsigned char* bytes, int size) {
@@ -99,6 +141,18 @@ void append_hex_literal(std::string& out, const unsigned char* bytes, int size) 
 }
 
 void append_text(std::string& out, std::string_view text) {
+  // Most texts are plain ASCII without quotes: copied whole.
+  bool needs_care = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    needs_care |= byte == '\'' || byte == '\r' || byte == 0 || byte >= 0x80;
+  }
+  if (!needs_care) {
+    out += '\'';
+    out += text;
+    out += '\'';
+    return;
+  }
   // The import reads a CR as a line break and refuses a NUL byte or broken UTF-8; such a text is
   // written as its bytes, so that it loads back exactly as stored.
   if (text.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos ||
@@ -110,104 +164,130 @@ void append_text(std::string& out, std::string_view text) {
     return;
   }
   out += '\'';
-  for (char c : text) {
+  for (const char c : text) {
     if (c == '\'') out += '\'';
     out += c;
   }
   out += '\'';
 }
 
-void append_value(std::string& out, const SQLite::Column& column) {
-  switch (column.getType()) {
+void append_value(std::string& out, sqlite3_stmt* row, int column) {
+  switch (sqlite3_column_type(row, column)) {
     case SQLITE_INTEGER: {
       char buffer[24];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, column.getInt64()).ptr;
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_int64(row, column)).ptr;
       out.append(buffer, end);
       return;
     }
     case SQLITE_FLOAT: {
-      const double value = column.getDouble();
-      // 1e999 is too large for a double, so the engine reads it back as the same infinity.
+      const double value = sqlite3_column_double(row, column);
+      // Too large for a double, so the engine reads them back as the same infinities.
       if (std::isinf(value))
-        out += value > 0 ? "1e999" : "-1e999";
+        out += value > 0 ? "9e999" : "-9e999";
       else if (std::isnan(value))
         out += "NULL";  // the engine stores NaN as NULL, so none can be read; kept for safety
       else
         out += common::plain_decimal(value);
       return;
     }
-    case SQLITE_TEXT:
-      append_text(out, std::string_view(column.getText(), static_cast<std::size_t>(column.getBytes())));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+      append_text(out, std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))));
       return;
-    case SQLITE_BLOB:
-      append_hex_literal(out, static_cast<const unsigned char*>(column.getBlob()), column.getBytes());
+    }
+    case SQLITE_BLOB: {
+      const void* blob = sqlite3_column_blob(row, column);
+      append_hex_literal(out, static_cast<const unsigned char*>(blob), sqlite3_column_bytes(row, column));
       return;
+    }
     default:
       out += "NULL";
   }
 }
 
-class BackupText {
- public:
-  void entry(std::string_view text) {
-    if (!text_.empty()) text_ += kLineBreak;
-    text_ += text;
+// The backup as consecutive pieces of text, written one after another: the inserts of a table are
+// rendered before its row count is known, and need not be copied behind it.
+using BackupText = std::vector<std::string>;
+
+// The row counts that progress is measured against; nothing for a table that could not be counted,
+// whose rows then do not move the progress on. Counting never fails the export.
+std::vector<std::optional<std::int64_t>> count_rows(sqlite3* db) {
+  std::vector<std::optional<std::int64_t>> counts;
+  for (const char* table : kExportedTables) {
+    sqlite3_stmt* raw = nullptr;
+    const std::string sql = std::string("SELECT COUNT(*) FROM \"") + table + "\"";
+    std::optional<std::int64_t> count;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) == SQLITE_OK && raw) {
+      StatementHandle statement(raw, &sqlite3_finalize);
+      if (sqlite3_step(raw) == SQLITE_ROW) count = sqlite3_column_int64(raw, 0);
+    }
+    counts.push_back(count);
   }
-  std::string& text() { return text_; }
+  return counts;
+}
 
- private:
-  std::string text_;
-};
-
-void add_table(SQLite::Database& db, const char* table, BackupText& backup) {
+void add_table(SQLite::Database& db, const char* table, bool counted, BackupText& backup,
+               std::int64_t& rows_done, ProgressReport& progress) {
   // Only a missing table is skipped. Any other failure to read (a lock held past the wait, a damaged
   // file) fails the export: a backup silently missing a table must not be reported as written.
   if (!db.tableExists(table)) {
-    backup.entry(std::string("-- Skipped table: ") + table + " (not found)");
+    backup.push_back(std::string(kLineBreak) + "-- Skipped table: " + table + " (not found)");
     return;
   }
-  SQLite::Statement rows(db, std::string("SELECT * FROM \"") + table + "\" ORDER BY rowid");
-  const int columns = rows.getColumnCount();
-  std::string prefix = std::string("INSERT OR REPLACE INTO ") + table + " (";
+  sqlite3* handle = db.getHandle();
+  const StatementHandle rows = prepare(handle, std::string("SELECT * FROM \"") + table + "\" ORDER BY rowid");
+  const int columns = sqlite3_column_count(rows.get());
+  std::string prefix = std::string(kLineBreak) + "INSERT OR REPLACE INTO " + table + " (";
   for (int i = 0; i < columns; ++i) {
     if (i > 0) prefix += ", ";
-    prefix += rows.getColumnName(i);
+    prefix += sqlite3_column_name(rows.get(), i);
   }
   prefix += ") VALUES (";
 
-  std::string inserts;
+  const std::size_t head = backup.size();
+  backup.emplace_back();
+  std::string& inserts = backup.emplace_back();
   std::int64_t count = 0;
-  while (rows.executeStep()) {
-    inserts += kLineBreak;
+  int rc;
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     inserts += prefix;
     for (int i = 0; i < columns; ++i) {
       if (i > 0) inserts += ", ";
-      append_value(inserts, rows.getColumn(i));
+      append_value(inserts, rows.get(), i);
     }
     inserts += ");";
     ++count;
+    if (counted) progress.at(++rows_done);
   }
-  backup.entry(std::string(kLineBreak) + "-- Table: " + table);
-  backup.entry("-- Rows: " + std::to_string(count));
-  backup.text() += inserts;
+  if (rc != SQLITE_DONE) throw Error(engine_message(handle));
+  backup[head] = std::string(kLineBreak) + kLineBreak + "-- Table: " + table + kLineBreak +
+                 "-- Rows: " + std::to_string(count);
 }
 
-std::string build_backup(SQLite::Database& db) {
+BackupText build_backup(SQLite::Database& db, const Progress& callback,
+                        std::optional<ProgressReport>& progress) {
   BackupText backup;
-  backup.entry("-- Orvinta Database Export");
-  backup.entry("-- Exported on: " + common::date_time_24h(common::now_local()));
-  backup.entry("-- " + std::string(45, '=') + std::string(kLineBreak));
+  backup.push_back(std::string("-- Orvinta Database Export") + kLineBreak +
+                   "-- Exported on: " + common::date_time_24h(common::now_local()) + kLineBreak + "-- " +
+                   std::string(45, '=') + kLineBreak);
   // One read transaction, so that every table is read as of the same moment while another copy writes.
   SQLite::Transaction snapshot(db, SQLite::TransactionBehavior::DEFERRED);
-  for (const char* table : kExportedTables) add_table(db, table, backup);
+  std::vector<std::optional<std::int64_t>> counts(std::size(kExportedTables));
+  if (callback) counts = count_rows(db.getHandle());
+  std::int64_t total = 1;  // putting the file in place
+  for (const auto& count : counts) total += count.value_or(0);
+  progress.emplace(callback, total);
+  std::int64_t rows_done = 0;
+  for (std::size_t i = 0; i < std::size(kExportedTables); ++i)
+    add_table(db, kExportedTables[i], counts[i].has_value(), backup, rows_done, *progress);
   snapshot.commit();
-  return std::move(backup.text());
+  return backup;
 }
 
 // Writes the whole text into a new file beside the target and only then renames it over the target,
 // so that a failed write (a full disk, a lost device) leaves an existing backup as it was and no
 // truncated one behind.
-void replace_file(const std::string& filepath, std::string_view text) {
+void replace_file(const std::string& filepath, const BackupText& text) {
   namespace fs = std::filesystem;
   std::error_code error;
   // A link is followed to the file it names, as writing in place would.
@@ -229,13 +309,15 @@ void replace_file(const std::string& filepath, std::string_view text) {
     fail_on_file("cannot write", filepath, saved);
   };
   if (replaces && S_ISREG(existing.st_mode)) (void)::fchmod(fd, existing.st_mode & 07777);
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      give_up(errno);
+  for (const std::string& piece : text) {
+    for (std::size_t done = 0; done < piece.size();) {
+      const ssize_t written = ::write(fd, piece.data() + done, piece.size() - done);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        give_up(errno);
+      }
+      done += static_cast<std::size_t>(written);
     }
-    done += static_cast<std::size_t>(written);
   }
   if (::fsync(fd) != 0) give_up(errno);
   if (::close(fd) != 0) {
@@ -255,9 +337,9 @@ void replace_file(const std::string& filepath, std::string_view text) {
 std::string read_script(const std::string& filepath) {
   const int fd = ::open(filepath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail_on_file("cannot open", filepath, errno);
-  std::string raw;
+  std::string text;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) raw.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -268,36 +350,49 @@ std::string read_script(const std::string& filepath) {
       fail_on_file("cannot read", filepath, saved);
     }
     if (got == 0) break;
-    raw.append(buffer, static_cast<std::size_t>(got));
+    text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
 
-  if (const std::size_t at = invalid_utf8_at(raw); at != std::string::npos) {
+  if (const std::size_t at = invalid_utf8_at(text); at != std::string::npos) {
     char where[96];
     std::snprintf(where, sizeof where, "the file is not valid UTF-8 text (byte 0x%02X at offset %zu)",
-                  static_cast<unsigned char>(raw[at]), at);
+                  static_cast<unsigned char>(text[at]), at);
     throw Error(where);
   }
   // The engine takes a NUL byte for the end of the script, which would drop the rest unseen.
-  if (const std::size_t at = raw.find('\0'); at != std::string::npos)
+  if (const std::size_t at = text.find('\0'); at != std::string::npos)
     throw Error("the file holds a NUL character at offset " + std::to_string(at));
 
-  // CR LF, CR and LF all read as one line break.
-  std::string text;
-  text.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r') {
-      text += '\n';
-      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-    } else {
-      text += raw[i];
+  // CR LF, CR and LF all read as one line break; done in place, as the text only shrinks.
+  std::size_t from = text.find('\r');
+  if (from == std::string::npos) return text;
+  std::size_t to = from;
+  while (from < text.size()) {
+    if (text[from] == '\r') {
+      text[to++] = '\n';
+      from += from + 1 < text.size() && text[from + 1] == '\n' ? 2 : 1;
+      continue;
     }
+    std::size_t next = text.find('\r', from);
+    if (next == std::string::npos) next = text.size();
+    std::memmove(text.data() + to, text.data() + from, next - from);
+    to += next - from;
+    from = next;
   }
+  text.resize(to);
   return text;
 }
 
-// True when the statement text, after blanks and comments, begins with the keyword INSERT.
-bool is_insert(const char* pos, const char* end) {
+// How a statement of the script may share a transaction of ours with its neighbours.
+enum class Joins {
+  never,         // transaction control, PRAGMA, VACUUM, ATTACH, DDL, ...: runs on its own
+  open_batch,    // a read: joins a batch already open, but never takes the write lock by itself
+  starts_batch,  // a change of rows: joins a batch or begins one
+};
+
+// The first keyword of the statement, after blanks and comments.
+std::string_view first_keyword(const char* pos, const char* end) {
   while (pos < end) {
     if (*pos == ' ' || *pos == '\t' || *pos == '\n' || *pos == '\f' || *pos == '\r') {
       ++pos;
@@ -310,33 +405,51 @@ bool is_insert(const char* pos, const char* end) {
       break;
     }
   }
-  if (end - pos < 6 || ::strncasecmp(pos, "INSERT", 6) != 0) return false;
-  if (end - pos == 6) return true;
-  const auto after = static_cast<unsigned char>(pos[6]);
-  return !(std::isalnum(after) || after == '_' || after == '$' || after >= 0x80);
+  const char* word = pos;
+  while (pos < end && (std::isalpha(static_cast<unsigned char>(*pos)) != 0)) ++pos;
+  // A keyword is followed by neither a letter nor a digit nor an identifier character.
+  if (pos < end) {
+    const auto after = static_cast<unsigned char>(*pos);
+    if (std::isalnum(after) || after == '_' || after == '$' || after >= 0x80) return {};
+  }
+  return {word, static_cast<std::size_t>(pos - word)};
 }
 
-using StatementHandle = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-std::string engine_message(sqlite3* db) { return sqlite3_errmsg(db); }
+Joins joins_of(sqlite3_stmt* statement, const char* pos, const char* end) {
+  const std::string_view word = first_keyword(pos, end);
+  const auto is = [&](const char* keyword) {
+    return word.size() == std::strlen(keyword) && ::strncasecmp(word.data(), keyword, word.size()) == 0;
+  };
+  if (is("INSERT") || is("REPLACE") || is("UPDATE") || is("DELETE")) return Joins::starts_batch;
+  if (is("SELECT") || is("VALUES") || is("WITH"))
+    return sqlite3_stmt_readonly(statement) ? Joins::open_batch : Joins::starts_batch;
+  return Joins::never;
+}
 
 // Runs the statements of [begin, end) in order and stops at the first that fails; gives its text.
 // `end` is the end of the NUL-terminated script or the start of one of its statements.
 //
-// Batched, runs of INSERT statements that the script itself has not put inside a transaction are
-// grouped into transactions of our own. This is equivalent to committing after every statement:
-// - a failing INSERT leaves the batch open and does to it what it does alone (its changes undone, or
-//   kept up to the failing row under OR FAIL), so committing the batch keeps exactly what one-by-one
-//   commits would have kept;
+// Batched, runs of statements that change rows (INSERT, REPLACE, UPDATE, DELETE, and reads among
+// them) that the script itself has not put inside a transaction are grouped into transactions of our
+// own. This is equivalent to committing after every statement:
+// - a failing statement leaves the batch open and does to it what it does alone (its changes undone,
+//   or kept up to the failing row under OR FAIL), so committing the batch keeps exactly what
+//   one-by-one commits would have kept;
 // - a failure that takes the whole batch with it (a ROLLBACK conflict clause, a trigger's
 //   RAISE(ROLLBACK), a full disk) is noticed because no transaction is open any more; the batch's
 //   earlier statements, which all succeeded on the same rows, are then run again the same way (a
 //   failure among them shortens the range, so this ends);
-// - every other statement (BEGIN, COMMIT, DDL, PRAGMA, ...) runs after the batch has been committed,
-//   outside any transaction of ours, and inserts inside the script's own transaction are not batched.
+// - a deferred foreign key that a statement leaves unresolved would fail that statement's own
+//   commit; it is noticed right after the statement, which is then undone the same way, with the
+//   earlier statements of the batch run again;
+// - every other statement (BEGIN, COMMIT, END, SAVEPOINT, RELEASE, ROLLBACK, VACUUM, ATTACH, DETACH,
+//   PRAGMA, DDL) runs after the batch has been committed, outside any transaction of ours, and
+//   statements inside the script's own transaction are not batched;
+// - a batch of ours begins only with a statement that takes the write lock anyway.
 // Only a commit of ours that fails (storage trouble) differs: the batch is lost instead of part of it,
 // and the import reports the failure either way.
-std::optional<std::string> run_script(sqlite3* db, const char* begin, const char* end, bool batched) {
+std::optional<std::string> run_script(sqlite3* db, const char* begin, const char* end, bool batched,
+                                      ProgressReport* progress) {
   const char* batch_start = nullptr;  // the first statement of the open batch, if one is open
   int batch_size = 0;
   std::chrono::steady_clock::time_point batch_began;
@@ -347,8 +460,17 @@ std::optional<std::string> run_script(sqlite3* db, const char* begin, const char
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return engine_message(db);
     return std::nullopt;
   };
+  // Undoes what is left of the open batch and runs its statements again, up to `stop`.
+  const auto redo_batch = [&](const char* stop) -> std::optional<std::string> {
+    const char* replay = batch_start;
+    batch_start = nullptr;
+    batch_size = 0;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return run_script(db, replay, stop, true, nullptr);
+  };
 
   for (const char* pos = begin; pos < end;) {
+    if (progress) progress->at(pos - begin);
     sqlite3_stmt* raw = nullptr;
     const char* next = nullptr;
     // The script ends in a NUL and holds none before it; a length would make the engine copy the
@@ -364,12 +486,12 @@ std::optional<std::string> run_script(sqlite3* db, const char* begin, const char
       continue;
     }
 
-    const bool batchable = batched && is_insert(pos, next);
-    if (!batchable || batch_size == kBatchStatements ||
+    const Joins joins = batched ? joins_of(raw, pos, next) : Joins::never;
+    if (joins == Joins::never || batch_size == kBatchStatements ||
         (batch_start && std::chrono::steady_clock::now() - batch_began >= kBatchDuration)) {
       if (auto failed = commit_batch()) return failed;
     }
-    if (batchable && !batch_start && sqlite3_get_autocommit(db)) {
+    if (joins == Joins::starts_batch && !batch_start && sqlite3_get_autocommit(db)) {
       if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return engine_message(db);
       batch_start = pos;
@@ -377,21 +499,27 @@ std::optional<std::string> run_script(sqlite3* db, const char* begin, const char
     }
 
     int rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());  // returned rows are discarded
+    while (rc == SQLITE_ROW) rc = sqlite3_step(raw);  // returned rows are discarded
     if (rc != SQLITE_DONE) {
       const std::string failure = engine_message(db);
       statement.reset();
       if (batch_start && sqlite3_get_autocommit(db)) {
-        const char* replay = batch_start;
-        batch_start = nullptr;
-        batch_size = 0;
-        if (auto failed = run_script(db, replay, pos, true)) return failed;
+        if (auto failed = redo_batch(pos)) return failed;
       } else if (auto failed = commit_batch()) {
         return failed;
       }
       return failure;
     }
-    if (batch_start) ++batch_size;
+    if (batch_start) {
+      int unresolved = 0, highest = 0;
+      sqlite3_db_status(db, SQLITE_DBSTATUS_DEFERRED_FKS, &unresolved, &highest, 0);
+      if (unresolved > 0) {
+        statement.reset();
+        if (auto failed = redo_batch(pos)) return failed;
+        return "FOREIGN KEY constraint failed";
+      }
+      ++batch_size;
+    }
     pos = next;
   }
   return commit_batch();
@@ -399,21 +527,23 @@ std::optional<std::string> run_script(sqlite3* db, const char* begin, const char
 
 }  // namespace
 
-Outcome export_sql_file(const std::string& filepath) {
+Outcome export_sql_file(const std::string& filepath, const Progress& progress) {
   try {
-    std::string backup;
+    std::optional<ProgressReport> report;
+    BackupText backup;
     {
       SQLite::Database db = get_connection();
-      backup = build_backup(db);
+      backup = build_backup(db, progress, report);
     }
     replace_file(filepath, backup);
+    report->finish();
     return {true, "Database exported to " + filepath};
   } catch (const std::exception& failure) {
     return {false, std::string("Export failed: ") + failure.what()};
   }
 }
 
-Outcome import_sql_file(const std::string& filepath, ScriptRun run) {
+Outcome import_sql_file(const std::string& filepath, ScriptRun run, const Progress& progress) {
   try {
     SQLite::Database db = get_connection();
     sqlite3* handle = db.getHandle();
@@ -421,9 +551,12 @@ Outcome import_sql_file(const std::string& filepath, ScriptRun run) {
     // statements then rarely wait on the file. Nothing stored depends on it.
     sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     std::optional<std::string> failure;
+    std::optional<ProgressReport> report;
     try {
       const std::string script = read_script(filepath);
-      failure = run_script(handle, script.data(), script.data() + script.size(), run == ScriptRun::batched);
+      report.emplace(progress, static_cast<std::int64_t>(script.size()));
+      failure = run_script(handle, script.data(), script.data() + script.size(), run == ScriptRun::batched,
+                           &*report);
     } catch (const std::exception& error) {
       failure = error.what();
     }
@@ -435,6 +568,7 @@ Outcome import_sql_file(const std::string& filepath, ScriptRun run) {
       if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
       return {false, "Import failed: " + *failure};
     }
+    report->finish();
     return {true, "SQL file imported successfully."};
   } catch (const std::exception& failure) {
     return {false, std::string("Import failed: ") + failure.what()};

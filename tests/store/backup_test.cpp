@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <ostream>
@@ -203,8 +205,8 @@ TEST(ExportSqlFile, WritesEachKindOfValueInItsForm) {
       fee + "13, 'S1', 0.0, 'Monthly fee', '2026-01-02', 'Paid');",
       fee + "14, 'S1', -250.75, 'Monthly fee', '2026-01-02', 'Paid');",
       fee + "15, 'S1', 0.3333333333333333, 'Monthly fee', '2026-01-02', 'Paid');",
-      fee + "16, 'S1', 1e999, 'Monthly fee', '2026-01-02', 'Paid');",
-      fee + "17, 'S1', -1e999, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "16, 'S1', 9e999, 'Monthly fee', '2026-01-02', 'Paid');",
+      fee + "17, 'S1', -9e999, 'Monthly fee', '2026-01-02', 'Paid');",
       teacher + "'T1', 'D''Souza', 'Maths', 'Lecturer', X'00FF10', 'C:\\photos\\two\nlines');",
       // A CR and a NUL would not survive the import's reading; the text is written as its bytes.
       teacher + "'T2', 'नमस्ते ''quoted''', 'Maths', 'Lecturer', CAST(X'610D620063' AS TEXT), NULL);",
@@ -242,6 +244,29 @@ TEST(BackupRoundTrip, LoadsBackTheSameRows) {
   fs::rename("fresh_import.db", store::kDatabaseFile);
   EXPECT_TRUE(store::import_sql_file("backup.sql").ok);
   EXPECT_EQ(snapshot(), before);
+}
+
+// The bench's large institute: the engine's shell, loading our backup into a new database, must end
+// with the rows that our own import gives.
+TEST(BackupRoundTrip, LargeInstituteLoadsAlikeInTheShell) {
+  testsupport::init_test_db();
+  fs::copy_file(store::kDatabaseFile, "shell.db");
+  fs::copy_file(store::kDatabaseFile, "new.db");
+  bench::generate_institute(store::kDatabaseFile, bench::InstituteSize{});
+  const std::vector<std::string> before = snapshot();
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  // One transaction for the shell, or its 600,000 commits would take minutes.
+  write_file("wrapped.sql", "BEGIN;\n" + read_file("backup.sql") + "\nCOMMIT;\n");
+  const std::string command = std::string(ORVINTA_SQLITE3_SHELL) + " -bail shell.db < wrapped.sql";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  fs::rename(store::kDatabaseFile, "original.db");
+  fs::rename("new.db", store::kDatabaseFile);
+  ASSERT_TRUE(store::import_sql_file("backup.sql").ok);
+  const std::vector<std::string> imported = snapshot();
+  EXPECT_EQ(imported.size(), before.size());
+  EXPECT_TRUE(imported == before);  // not printed: 600,000 rows
+  EXPECT_TRUE(snapshot("shell.db") == imported);
 }
 
 TEST(BackupRoundTrip, MergesIntoAChangedDatabase) {
@@ -394,8 +419,8 @@ TEST(ImportSqlFile, ScriptsEndAlikeBatchedOrOneByOne) {
        "INSERT INTO course_fees VALUES ('Arts 2', 2000);\n-- the end",
        ok,
        {"web devlopment", "Arts 2", "Commerce", "Management", "fee Arts 2=2000.0", "table extra"}},
-      {"CR LF and CR read as line breaks", "INSERT INTO courses VALUES ('x\r\ny\rz');\r\n" + a2, ok,
-       seeded_and({"x\ny\nz", "A2"})},
+      {"CR LF and CR read as line breaks", "INSERT INTO courses VALUES ('x\r\ny\rz\r\r\nw');\r\n" + a2 + "\r",
+       ok, seeded_and({"x\ny\nz\n\nw", "A2"})},
       {"empty file", "", ok, seeded_and({})},
       {"not UTF-8",
        a1 + "-- caf\xE9\n" + a2,
@@ -420,6 +445,242 @@ TEST(ImportSqlFile, ScriptsEndAlikeBatchedOrOneByOne) {
       EXPECT_EQ(courses_and_tables(), c.state);
       fs::current_path("..");
     }
+  }
+}
+
+// Everything a script can leave behind: every table of the main file and of a file it attached, in
+// storage order, the schema and the user version.
+std::vector<std::string> whole_state() {
+  std::vector<std::string> out;
+  for (const char* file : {store::kDatabaseFile, "other.db"}) {
+    if (!fs::exists(file)) continue;
+    SQLite::Database db(file);
+    out.push_back(std::string(file) + " version " + db.execAndGet("PRAGMA user_version").getString());
+    std::vector<std::string> tables;
+    SQLite::Statement schema(db, "SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+    while (schema.executeStep()) {
+      out.push_back(schema.getColumn(0).getString() + " " + schema.getColumn(1).getString() + ": " +
+                    schema.getColumn(2).getString());
+      if (schema.getColumn(0).getString() == "table") tables.push_back(schema.getColumn(1).getString());
+    }
+    for (const std::string& table : tables) {
+      SQLite::Statement rows(db, "SELECT * FROM \"" + table + "\" ORDER BY rowid");
+      while (rows.executeStep()) {
+        std::string line = table;
+        for (int i = 0; i < rows.getColumnCount(); ++i) line += "|" + cell_text(rows.getColumn(i));
+        out.push_back(line);
+      }
+    }
+  }
+  return out;
+}
+
+// The plain way to run a script: the engine's own loop, committing each statement as it completes,
+// then the import's rule for a transaction the script left open.
+store::Outcome autocommit_replay(const std::string& script) {
+  SQLite::Database db = store::get_connection();
+  sqlite3* handle = db.getHandle();
+  char* error = nullptr;
+  const int rc = sqlite3_exec(handle, script.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(handle)) db.exec("ROLLBACK");
+    return {false, "Import failed: " + message};
+  }
+  if (!sqlite3_get_autocommit(handle)) db.exec("COMMIT");
+  return {true, "SQL file imported successfully."};
+}
+
+// Runs `script` in a new database of its own, in a new folder, by `run`; gives outcome and state.
+std::pair<store::Outcome, std::vector<std::string>> run_in_new_database(
+    const std::string& folder, const std::string& script,
+    const std::function<store::Outcome(const std::string&)>& run) {
+  fs::create_directory(folder);
+  fs::current_path(folder);
+  testsupport::init_test_db();
+  write_file("script.sql", script);
+  const store::Outcome outcome = run(script);
+  std::pair<store::Outcome, std::vector<std::string>> result{outcome, whole_state()};
+  fs::current_path("..");
+  return result;
+}
+
+void expect_import_ends_as_autocommit_replay(const std::string& script, const std::string& folder) {
+  SCOPED_TRACE(script);
+  const auto replayed = run_in_new_database(folder + "-replay", script, autocommit_replay);
+  const auto imported = run_in_new_database(
+      folder + "-import", script, [](const std::string&) { return store::import_sql_file("script.sql"); });
+  EXPECT_EQ(imported.first, replayed.first);
+  EXPECT_EQ(imported.second, replayed.second);
+}
+
+// A failure at every place of a script that mixes changes and reads, for each way a statement can
+// fail: the batched import keeps exactly what committing after each statement keeps.
+TEST(ImportSqlFile, FailureAtAnyStatementEndsAsAutocommitReplay) {
+  const std::vector<std::string> statements = {
+      "INSERT INTO courses VALUES ('C1');",
+      "UPDATE courses SET course_name = 'Arts 2' WHERE course_name = 'Arts';",
+      "INSERT OR REPLACE INTO course_fees VALUES ('C1', 100);",
+      "SELECT COUNT(*) FROM courses;",
+      "DELETE FROM courses WHERE course_name = 'Commerce';",
+      "WITH more(name) AS (VALUES ('W1'), ('W2')) INSERT INTO courses SELECT name FROM more;",
+      "INSERT INTO course_fees VALUES ('C2', 200.5) RETURNING course_name;",
+  };
+  const std::vector<std::string> failures = {
+      "INSERT INTO course_fees VALUES ('X', NULL);",
+      "INSERT OR ROLLBACK INTO courses VALUES ('Management');",
+      "INSERT OR FAIL INTO courses VALUES ('F1'), ('Management'), ('F2');",
+      "UPDATE OR ROLLBACK courses SET course_name = 'Management' WHERE course_name = 'web devlopment';",
+      "INSERT INTO nowhere VALUES (1);",
+  };
+  int n = 0;
+  for (const std::string& failure : failures) {
+    for (std::size_t k = 0; k <= statements.size(); ++k) {
+      std::string script;
+      for (std::size_t i = 0; i < statements.size(); ++i) {
+        if (i == k) script += failure + "\n";
+        script += statements[i] + "\n";
+      }
+      if (k == statements.size()) script += failure + "\n";
+      expect_import_ends_as_autocommit_replay(script, "case" + std::to_string(n++));
+    }
+  }
+}
+
+// The script's own transaction statements and the statements that cannot run inside a transaction,
+// among changes that a batch would otherwise group.
+TEST(ImportSqlFile, ScriptsOwnTransactionsEndAsAutocommitReplay) {
+  const std::string s1 = "INSERT INTO courses VALUES ('C1');\n";
+  const std::string s2 = "INSERT INTO course_fees VALUES ('C1', 100);\n";
+  const std::string s3 = "UPDATE courses SET course_name = 'C3' WHERE course_name = 'Arts';\n";
+  const std::string s4 = "INSERT INTO courses VALUES ('C4');\n";
+  const std::string fail = "INSERT INTO course_fees VALUES ('X', NULL);\n";
+  const std::string student =
+      "INSERT INTO students VALUES ('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,"
+      "NULL,NULL);\n";
+  const std::string scripts[] = {
+      // begins a transaction and fails before its commit
+      s1 + "BEGIN;\n" + s2 + fail + "COMMIT;\n" + s4,
+      // leaves its transaction open
+      s1 + "BEGIN;\n" + s2 + s3,
+      s1 + "BEGIN;\n" + s2 + "END;\n" + s3 + fail + s4,
+      s1 + "BEGIN;\n" + s2 + "ROLLBACK;\n" + s3 + "ROLLBACK;\n" + s4,
+      s1 + "SAVEPOINT a;\n" + s2 + "RELEASE a;\n" + s3 + fail + s4,
+      s1 + "SAVEPOINT a;\n" + s2 + "ROLLBACK TO a;\n" + s3 + "RELEASE a;\n" + s4,
+      // a VACUUM in the middle, then one inside the script's transaction, where it cannot run
+      s1 + s2 + "VACUUM;\n" + s3 + fail + s4,
+      s1 + "BEGIN;\n" + s2 + "VACUUM;\n" + s3,
+      s1 + "ATTACH 'other.db' AS other;\nCREATE TABLE other.t (a);\nINSERT INTO other.t VALUES (1);\n" + s2 +
+          "DETACH other;\n" + s3 + fail,
+      s1 + "PRAGMA user_version = 7;\n" + s2 + "CREATE TABLE extra (a NOT NULL);\n" + s3 +
+          "INSERT INTO extra VALUES (NULL);\n" + s4,
+      // a trigger that throws away the transaction its statement runs in
+      "CREATE TRIGGER no_bad BEFORE INSERT ON courses WHEN NEW.course_name = 'Bad' "
+      "BEGIN SELECT RAISE(ROLLBACK, 'no bad courses'); END;\n" +
+          s1 + s2 + "INSERT INTO courses VALUES ('Bad');\n" + s4,
+      // a deferred foreign key is checked when each statement commits on its own
+      "PRAGMA foreign_keys = ON;\n"
+      "CREATE TABLE child (reg_no TEXT REFERENCES students (reg_no) DEFERRABLE INITIALLY DEFERRED);\n" +
+          student + s1 + "INSERT INTO child VALUES ('S1');\nINSERT INTO child VALUES ('S2');\n" + s4,
+      "PRAGMA foreign_keys = ON;\nPRAGMA defer_foreign_keys = ON;\n" + student +
+          "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2026-01-01', 'P');\n" +
+          "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S9', '2026-01-01', 'P');\n" + s4,
+  };
+  int n = 0;
+  for (const std::string& script : scripts)
+    expect_import_ends_as_autocommit_replay(script, "case" + std::to_string(n++));
+}
+
+// Every call the progress callback received.
+struct ProgressLog {
+  std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+  store::Progress callback() {
+    return [this](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); };
+  }
+  // From 0 of `total` onwards, never back, never past the total; up to it when the operation succeeded.
+  void expect_run_to(std::int64_t total, bool succeeded) const {
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), std::make_pair(std::int64_t{0}, total));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].second, total) << "call " << i;
+      EXPECT_LE(calls[i].first, total) << "call " << i;
+      if (i > 0) {
+        EXPECT_GE(calls[i].first, calls[i - 1].first) << "call " << i;
+      }
+    }
+    if (succeeded) {
+      EXPECT_EQ(calls.back().first, total);
+    } else {
+      EXPECT_LT(calls.back().first, total);
+    }
+  }
+};
+
+void generate_small_institute() {
+  testsupport::init_test_db();
+  bench::generate_institute(store::kDatabaseFile,
+                            {.students = 40, .courses = 6, .years_of_marks = 1, .fee_entries = 600});
+}
+
+// The backup without its moment, which two exports may see differ.
+std::string without_moment(const std::string& backup) {
+  std::vector<std::string> lines = lines_of(backup);
+  lines.at(1).clear();
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+TEST(ExportSqlFile, ProgressCountsRowsAndChangesNothing) {
+  generate_small_institute();
+  std::int64_t rows = 0;
+  {
+    SQLite::Database db = store::get_connection();
+    for (const char* table : kTables)
+      rows += db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt64();
+  }
+  ASSERT_TRUE(store::export_sql_file("plain.sql").ok);
+  ProgressLog log;
+  EXPECT_EQ(store::export_sql_file("reported.sql", log.callback()),
+            (store::Outcome{true, "Database exported to reported.sql"}));
+  EXPECT_EQ(without_moment(read_file("reported.sql")), without_moment(read_file("plain.sql")));
+  log.expect_run_to(rows + 1, true);  // the rows, then putting the file in place
+  EXPECT_GT(log.calls.size(), 10u) << "a long export moves the bar along the way";
+
+  ProgressLog failing;
+  EXPECT_EQ(store::export_sql_file("no_such_folder/backup.sql", failing.callback()),
+            store::export_sql_file("no_such_folder/backup.sql"));
+  failing.expect_run_to(rows + 1, false);
+}
+
+TEST(ImportSqlFile, ProgressCountsBytesAndChangesNothing) {
+  generate_small_institute();
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  const std::string backup = read_file("backup.sql");
+  // The same backup, then the same with a failing statement after its first half.
+  const std::size_t half = backup.find('\n', backup.size() / 2);
+  const std::pair<std::string, store::Outcome> cases[] = {
+      {backup, {true, "SQL file imported successfully."}},
+      {backup.substr(0, half) + "\nINSERT INTO course_fees VALUES ('X', NULL);" + backup.substr(half),
+       {false, "Import failed: NOT NULL constraint failed: course_fees.monthly_fee"}}};
+  int n = 0;
+  for (const auto& [script, outcome] : cases) {
+    SCOPED_TRACE(n);
+    ProgressLog log;
+    const auto reported =
+        run_in_new_database("reported" + std::to_string(n), script, [&](const std::string&) {
+          return store::import_sql_file("script.sql", store::ScriptRun::batched, log.callback());
+        });
+    const auto plain = run_in_new_database("plain" + std::to_string(n), script, [](const std::string&) {
+      return store::import_sql_file("script.sql");
+    });
+    EXPECT_EQ(plain.first, outcome);
+    EXPECT_EQ(reported.first, outcome);
+    EXPECT_TRUE(reported.second == plain.second);
+    log.expect_run_to(static_cast<std::int64_t>(script.size()), outcome.ok);
+    EXPECT_GT(log.calls.size(), 10u);
+    ++n;
   }
 }
 
