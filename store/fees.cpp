@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "store/columns.h"
 #include "store/connection.h"
 
 namespace store {
@@ -11,25 +12,6 @@ namespace {
 constexpr const char* kListingColumns =
     "SELECT f.invoice_no, f.reg_no, s.student_name, f.amount, f.description, f.date, f.status "
     "FROM fees f JOIN students s ON s.reg_no = f.reg_no ";
-
-std::optional<std::string> optional_text(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getString();
-}
-
-// A cell kept as the engine's own type, so a whole 0 stays distinct from a real 0.0.
-Value value_of(const SQLite::Column& column) {
-  switch (column.getType()) {
-    case SQLITE_INTEGER:
-      return column.getInt64();
-    case SQLITE_FLOAT:
-      return column.getDouble();
-    case SQLITE_NULL:
-      return std::monostate{};
-    default:
-      return column.getString();
-  }
-}
 
 std::vector<FeeListingRow> read_listing(SQLite::Statement& q) {
   std::vector<FeeListingRow> rows;

@@ -7,23 +7,11 @@
 
 #include "common/dates.h"
 #include "common/text_forms.h"
+#include "store/columns.h"
 #include "store/connection.h"
 
 namespace store {
 namespace {
-
-Value value_of(const SQLite::Column& column) {
-  switch (column.getType()) {
-    case SQLITE_INTEGER:
-      return column.getInt64();
-    case SQLITE_FLOAT:
-      return column.getDouble();
-    case SQLITE_NULL:
-      return std::monostate{};
-    default:
-      return column.getString();
-  }
-}
 
 Series whole_series(std::vector<std::string> labels, std::initializer_list<std::int64_t> values) {
   Series series{std::move(labels), {}};

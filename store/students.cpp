@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "store/columns.h"
 #include "store/connection.h"
 
 namespace store {
@@ -19,11 +20,6 @@ void bind_optional(SQLite::Statement& statement, int index, const std::optional<
     statement.bind(index, *text);
   else
     statement.bind(index);
-}
-
-std::optional<std::string> optional_text(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getString();
 }
 
 // The fourteen columns after reg_no, from the given parameter index on, in column order.
