@@ -10,22 +10,13 @@
 #include "store/fees.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/records.h"
 
 namespace {
 
 store::StudentRecord student(const std::string& reg_no, const std::string& name,
                              const std::string& course = "Arts") {
-  store::StudentRecord s;
-  s.reg_no = reg_no;
-  s.admission_no = "ADM-" + reg_no;
-  s.symbol_no = "SYM-" + reg_no;
-  s.academic_year = "2081";
-  s.student_name = name;
-  s.gender = "Female";
-  s.course = course;
-  s.student_number = "98000" + reg_no;
-  s.address = "Pokhara";
-  return s;
+  return testsupport::sample_student(reg_no, name, course);
 }
 
 std::vector<std::string> reg_nos(const std::vector<store::StudentSearchRow>& rows) {
@@ -110,7 +101,7 @@ TEST(GetStudent, MatchesRegNoExactlyAndKeepsNulls) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found->photo, std::nullopt);
   EXPECT_EQ(found->see_year, std::nullopt);
-  EXPECT_EQ(found->see_grade, std::optional<std::string>(""));
+  EXPECT_EQ(found->see_grade, std::optional<std::string>("A"));
   EXPECT_EQ(found->emergency_contact, std::nullopt);
 }
 

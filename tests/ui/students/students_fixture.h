@@ -16,6 +16,7 @@
 #include "store/connection.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/records.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/shell/attendance_app.h"
 #include "ui/shell/list_view.h"
@@ -35,23 +36,7 @@ inline void PrintTo(const StudentRecord& s, std::ostream* out) {
 namespace students_test {
 
 inline store::StudentRecord student(const std::string& reg_no, const std::string& name) {
-  store::StudentRecord s;
-  s.reg_no = reg_no;
-  s.admission_no = "ADM-" + reg_no;
-  s.symbol_no = "SYM-" + reg_no;
-  s.academic_year = "2081";
-  s.student_name = name;
-  s.gender = "Female";
-  s.course = "Arts";
-  s.student_number = "98000" + reg_no;
-  s.photo = "/photos/" + reg_no + ".png";
-  s.address = "Kathmandu";
-  s.see_year = "2079";
-  s.see_grade = "A";
-  s.father_name = "Father of " + name;
-  s.mother_name = "Mother of " + name;
-  s.emergency_contact = "97000" + reg_no;
-  return s;
+  return testsupport::sample_student(reg_no, name);
 }
 
 inline void run_sql(const std::string& sql) {
