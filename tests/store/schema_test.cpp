@@ -43,6 +43,15 @@ std::vector<std::string> snapshot(SQLite::Database& db) {
   return out;
 }
 
+// A students table from before the upgrades: its first ten columns plus `extra` (", name TEXT"...).
+void create_old_students_table(SQLite::Database& db, const std::string& extra) {
+  db.exec(
+      "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT NULL, "
+      "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT NULL, "
+      "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL" +
+      extra + ")");
+}
+
 const std::vector<std::string> kStudentColumns = {
     "reg_no",   "admission_no", "symbol_no",      "academic_year", "student_name",
     "gender",   "course",       "student_number", "photo",         "address",
@@ -91,12 +100,7 @@ TEST(InitDb, SecondRunChangesNothing) {
 TEST(InitDb, UpgradesTenColumnStudentsTableInOrderWithNulls) {
   {
     SQLite::Database db = store::get_connection();
-    db.exec(
-        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT "
-        "NULL, "
-        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT "
-        "NULL, "
-        "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL)");
+    create_old_students_table(db, "");
     db.exec("INSERT INTO students VALUES ('1','a','s','2024','Ram','Male','Arts','98','', 'Town')");
   }
   testsupport::init_test_db();
@@ -113,12 +117,7 @@ TEST(InitDb, EachUpgradeGroupStopsAtItsFirstFailure) {
   {
     SQLite::Database db = store::get_connection();
     // Has see_year (group 1 fails at once) and father_name (group 2 fails at once).
-    db.exec(
-        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT "
-        "NULL, "
-        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT "
-        "NULL, "
-        "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL, see_year TEXT, father_name TEXT)");
+    create_old_students_table(db, ", see_year TEXT, father_name TEXT");
   }
   testsupport::init_test_db();
   SQLite::Database db = store::get_connection();
@@ -172,12 +171,7 @@ TEST(InitDb, AnAdditionThatSucceededStaysWhenALaterOneOfItsGroupFails) {
   {
     SQLite::Database db = store::get_connection();
     // Lacks see_year (added) but has see_grade (the group's second addition fails).
-    db.exec(
-        "CREATE TABLE students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, symbol_no TEXT NOT "
-        "NULL, "
-        "academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT NULL, course TEXT NOT "
-        "NULL, "
-        "student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL, see_grade TEXT)");
+    create_old_students_table(db, ", see_grade TEXT");
   }
   testsupport::init_test_db();
   SQLite::Database db = store::get_connection();
