@@ -150,12 +150,33 @@ std::string cut(std::string_view utf8, std::size_t max_code_points) {
   return std::string(utf8.substr(0, offset_of_code_point(utf8, max_code_points)));
 }
 
+namespace {
+
+// Length of the Unicode white-space character that `text` starts (or ends, `at_end`) with, 0 if none.
+std::size_t white_space_length(std::string_view text, bool at_end) {
+  static constexpr std::string_view ascii = " \t\n\v\f\r";
+  if (text.empty()) return 0;
+  const char edge = at_end ? text.back() : text.front();
+  if (ascii.find(edge) != std::string_view::npos) return 1;
+  // The other White_Space characters, in UTF-8: NEL, NBSP, U+1680, U+2000-200A, U+2028, U+2029,
+  // U+202F, U+205F, U+3000.
+  static constexpr std::string_view wide[] = {"\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80",
+                                              "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
+                                              "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+                                              "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                                              "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  for (const std::string_view w : wide) {
+    if (at_end ? text.ends_with(w) : text.starts_with(w)) return w.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string trim(std::string_view text) {
-  constexpr std::string_view white = " \t\r\n\v\f";
-  const std::size_t first = text.find_first_not_of(white);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(white);
-  return std::string(text.substr(first, last - first + 1));
+  while (const std::size_t n = white_space_length(text, false)) text.remove_prefix(n);
+  while (const std::size_t n = white_space_length(text, true)) text.remove_suffix(n);
+  return std::string(text);
 }
 
 }  // namespace common

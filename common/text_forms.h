@@ -37,7 +37,8 @@ std::string pad_left(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string center(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string cut(std::string_view utf8, std::size_t max_code_points);
 
-// Surrounding white space removed (space, tab, CR, LF, VT, FF).
+// Surrounding white space removed: every Unicode White_Space character (space, tab, CR, LF, VT, FF,
+// no-break space, ideographic space, ...), as a typed entry is trimmed.
 std::string trim(std::string_view text);
 
 }  // namespace common

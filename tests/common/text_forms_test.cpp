@@ -203,7 +203,13 @@ TEST(TextForms, Trim) {
       {"  Ali Khan \t", "Ali Khan"},
       {"\r\n\v\fx y\n", "x y"},
       {" ₹ ", "₹"},
-      {"\xC2\xA0x", "\xC2\xA0x"},  // a no-break space is text, not white space
+      // Unicode white space around a pasted text goes too, as it does in a typed entry; inside, it stays.
+      {"\xC2\xA0x\xE3\x80\x80", "x"},
+      {"a\xC2\xA0"
+       "b",
+       "a\xC2\xA0"
+       "b"},
+      {"\xE2\x80\xAF\xE2\x80\x80", ""},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(common::trim(text), expected) << text;
 }
