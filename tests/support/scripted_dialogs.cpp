@@ -59,4 +59,11 @@ const ShownDialog& ScriptedDialogs::last() const {
   return shown.back();
 }
 
+void PrintTo(const ShownDialog& shown, std::ostream* out) {
+  *out << "{" << shown.kind.toStdString() << ", \"" << shown.title.toStdString() << "\", \""
+       << shown.text.toStdString() << "\"";
+  if (!shown.extra.isEmpty()) *out << ", \"" << shown.extra.toStdString() << "\"";
+  *out << "}";
+}
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <ostream>
 #include <vector>
 
 #include "ui/shell/dialogs.h"
@@ -16,7 +17,12 @@ struct ShownDialog {
   QString title;
   QString text;   // the message; for file dialogs the filter; for open_with the path
   QString extra;  // save_file: "suffix|suggested name"
+
+  bool operator==(const ShownDialog&) const = default;
 };
+
+// Read in a failing check as {kind, "title", "text"}.
+void PrintTo(const ShownDialog& shown, std::ostream* out);
 
 class ScriptedDialogs final : public DialogService {
  public:

@@ -6,49 +6,31 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 
 #include "common/dates.h"
+#include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
-#include "ui/shell/looks.h"
 #include "ui/shell/nav_item.h"
+#include "ui/shell/palette.h"
 #include "ui/shell/theme.h"
 #include "ui/students/students_screen.h"
 
 namespace {
 
 QLabel* sidebar_label(const QString& text, const QFont& font, const char* colour, const char* background) {
-  auto* label = new QLabel(text);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(colour, background));
-  return label;
+  return make_label(text, font, QLatin1String(colour), QLatin1String(background));
 }
 
-QFrame* line(const char* colour, int height) {
-  auto* strip = new QFrame;
-  strip->setObjectName(QStringLiteral("line"));
-  strip->setFixedHeight(height);
-  strip->setAttribute(Qt::WA_StyledBackground, true);
-  strip->setStyleSheet(QStringLiteral("QFrame#line { background: %1; }").arg(colour));
-  return strip;
-}
+QFrame* line(const char* colour, int height) { return make_line(QLatin1String(colour), height); }
 
 // First letter in capitals, the rest in small letters ("admin" -> "Admin", "TEACHER" -> "Teacher").
 QString capitalised(const QString& text) {
   if (text.isEmpty()) return text;
   const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
   return text.left(first).toUpper() + text.mid(first).toLower();
-}
-
-// The application style sheet paints any widget carrying this property as a screen frame.
-void mark_screen_frame(QWidget* frame) {
-  frame->setProperty("screen_frame", true);
-  frame->setAttribute(Qt::WA_StyledBackground, true);
-  frame->style()->unpolish(frame);
-  frame->style()->polish(frame);
 }
 
 }  // namespace
@@ -58,7 +40,8 @@ AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_ro
   setObjectName(QStringLiteral("attendance_app"));
 
   root->setWindowTitle(QStringLiteral("Orvinta — Premium v3.0"));
-  root->setStyleSheet(QStringLiteral("QMainWindow { background: #0f1923; }"));
+  root->setStyleSheet(
+      QStringLiteral("QMainWindow { background: %1; }").arg(QLatin1String(palette::dark_base)));
 
   // The sign-in window fixed the size; the main window stays resizable.
   root->setMinimumSize(0, 0);
@@ -84,12 +67,14 @@ AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_ro
   sidebar->setObjectName(QStringLiteral("sidebar"));
   sidebar->setFixedWidth(240);
   sidebar->setAttribute(Qt::WA_StyledBackground, true);
-  sidebar->setStyleSheet(QStringLiteral("QFrame#sidebar { background: #0f1923; }"));
+  sidebar->setStyleSheet(
+      QStringLiteral("QFrame#sidebar { background: %1; }").arg(QLatin1String(palette::dark_base)));
   row->addWidget(sidebar);
   main_content = new QFrame;
   main_content->setObjectName(QStringLiteral("main_content"));
   main_content->setAttribute(Qt::WA_StyledBackground, true);
-  main_content->setStyleSheet(QStringLiteral("QFrame#main_content { background: #f0f4f8; }"));
+  main_content->setStyleSheet(QStringLiteral("QFrame#main_content { background: %1; }")
+                                  .arg(QLatin1String(palette::content_background)));
   auto* content = new QVBoxLayout(main_content);
   content->setContentsMargins(0, 0, 0, 0);
   content->setSpacing(0);
@@ -114,16 +99,18 @@ void AttendanceApp::build_sidebar() {
   auto* brand = new QVBoxLayout;
   brand->setContentsMargins(0, 20, 0, 20);
   brand->setSpacing(0);
-  brand->addWidget(line("#00d4aa", 3));
+  brand->addWidget(line(palette::accent, 3));
   auto* logo = new QHBoxLayout;
   logo->setContentsMargins(18, 18, 18, 18);
   logo->setSpacing(0);
-  logo->addWidget(sidebar_label(QStringLiteral("🎓"), helvetica(26), "#00d4aa", "#0f1923"));
+  logo->addWidget(sidebar_label(QStringLiteral("🎓"), helvetica(26), palette::accent, palette::dark_base));
   logo->addSpacing(10);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
-  names->addWidget(sidebar_label(QStringLiteral("Orvinta"), helvetica(15, true), "white", "#0f1923"));
-  names->addWidget(sidebar_label(QStringLiteral("ORVINTA"), helvetica(7, true), "#00d4aa", "#0f1923"));
+  names->addWidget(
+      sidebar_label(QStringLiteral("Orvinta"), helvetica(15, true), palette::white, palette::dark_base));
+  names->addWidget(
+      sidebar_label(QStringLiteral("ORVINTA"), helvetica(7, true), palette::accent, palette::dark_base));
   logo->addLayout(names);
   logo->addStretch(1);
   brand->addLayout(logo);
@@ -131,10 +118,11 @@ void AttendanceApp::build_sidebar() {
 
   auto* separator = new QHBoxLayout;
   separator->setContentsMargins(15, 0, 15, 0);
-  separator->addWidget(line("#1e2d3d", 1));
+  separator->addWidget(line(palette::separator, 1));
   column->addLayout(separator);
 
-  auto* caption = sidebar_label(QStringLiteral("MAIN MENU"), helvetica(8, true), "#4a6375", "#0f1923");
+  auto* caption = sidebar_label(QStringLiteral("MAIN MENU"), helvetica(8, true), palette::dim_on_dark,
+                                palette::dark_base);
   caption->setContentsMargins(22, 18, 0, 6);
   column->addWidget(caption);
 
@@ -143,37 +131,32 @@ void AttendanceApp::build_sidebar() {
   nav_column_->setSpacing(0);
   column->addLayout(nav_column_);
   nav_buttons.clear();
-  create_nav_button(QStringLiteral("🏠"), QStringLiteral("Dashboard"), [this] { show_dashboard(); });
-  create_nav_button(QStringLiteral("🎓"), QStringLiteral("Students"), [this] { show_students(); });
-  create_nav_button(QStringLiteral("📅"), QStringLiteral("Attendance"), [this] { show_attendance_matrix(); });
-  if (is_admin()) {
-    create_nav_button(QStringLiteral("💰"), QStringLiteral("Fee Billing"), [this] { show_fees(); });
-    create_nav_button(QStringLiteral("🧾"), QStringLiteral("Invoices"), [this] { show_invoices(); });
-    create_nav_button(QStringLiteral("🛡️"), QStringLiteral("Staff Access"),
-                      [this] { show_staff_access(); });
-    create_nav_button(QStringLiteral("📂"), QStringLiteral("Data Mgmt"), [this] { show_data_management(); });
+  for (const ScreenEntry& entry : screen_table()) {
+    if (entry.admin_only && !is_admin()) continue;
+    create_nav_button(QString::fromUtf8(entry.icon), QString::fromUtf8(entry.text),
+                      [this, open = entry.open] { (this->*open)(); });
   }
-  create_nav_button(QStringLiteral("📊"), QStringLiteral("Reports"), [this] { show_reports(); });
   column->addStretch(1);
 
   auto* bottom = new QFrame;
   bottom->setObjectName(QStringLiteral("sidebar_bottom"));
   bottom->setAttribute(Qt::WA_StyledBackground, true);
-  bottom->setStyleSheet(QStringLiteral("QFrame#sidebar_bottom { background: #0a1219; }"));
+  bottom->setStyleSheet(QStringLiteral("QFrame#sidebar_bottom { background: %1; }")
+                            .arg(QLatin1String(palette::sidebar_bottom)));
   auto* block = new QVBoxLayout(bottom);
   block->setContentsMargins(0, 14, 0, 14);
   block->setSpacing(0);
-  block->addWidget(line("#1e2d3d", 1));
+  block->addWidget(line(palette::separator, 1));
   block->addSpacing(10);
   const QString icon = is_admin() ? QStringLiteral("👑") : QStringLiteral("📚");
-  role_label = sidebar_label(icon + QStringLiteral("  ") + capitalised(role), helvetica(10, true), "#00d4aa",
-                             "#0a1219");
+  role_label = sidebar_label(icon + QStringLiteral("  ") + capitalised(role), helvetica(10, true),
+                             palette::accent, palette::sidebar_bottom);
   role_label->setObjectName(QStringLiteral("role_label"));
   role_label->setAlignment(Qt::AlignCenter);
   block->addWidget(role_label);
   // Fixed when the window is built.
   date_label = sidebar_label(QString::fromStdString(common::short_date(common::today_local())), helvetica(8),
-                             "#4a6375", "#0a1219");
+                             palette::dim_on_dark, palette::sidebar_bottom);
   date_label->setObjectName(QStringLiteral("date_label"));
   date_label->setAlignment(Qt::AlignCenter);
   block->addWidget(date_label);
@@ -201,62 +184,76 @@ void AttendanceApp::hover(NavItem* item, bool on) {
 }
 
 void AttendanceApp::handle_nav(NavItem* item, const std::function<void()>& command) {
-  for (NavItem* other : nav_buttons) other->set_look(NavItem::Look::normal);
+  // Only the items whose look changes are restyled.
+  for (NavItem* other : nav_buttons)
+    if (other != item) other->set_look(NavItem::Look::normal);
   item->set_look(NavItem::Look::marked);
   _active_btn = item;
   command();
 }
 
-void AttendanceApp::clear_main_content() {
-  if (current_frame) {
-    // Deleted once control is back in the event loop: the call may come from a handler of a
-    // widget inside the very frame being replaced.
-    main_content->layout()->removeWidget(current_frame);
-    current_frame->hide();
-    current_frame->deleteLater();
-    current_frame = nullptr;
-  }
-  auto* frame = new QWidget(main_content);
-  frame->setObjectName(QStringLiteral("current_frame"));
-  mark_screen_frame(frame);
+const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
+  static const std::vector<ScreenEntry> table = {
+      {"🏠", "Dashboard", false, &AttendanceApp::show_dashboard},
+      {"🎓", "Students", false, &AttendanceApp::show_students},
+      {"📅", "Attendance", false, &AttendanceApp::show_attendance_matrix},
+      {"💰", "Fee Billing", true, &AttendanceApp::show_fees},
+      {"🧾", "Invoices", true, &AttendanceApp::show_invoices},
+      {"🛡️", "Staff Access", true, &AttendanceApp::show_staff_access},
+      {"📂", "Data Mgmt", true, &AttendanceApp::show_data_management},
+      {"📊", "Reports", false, &AttendanceApp::show_reports},
+  };
+  return table;
+}
+
+bool AttendanceApp::may_open(ScreenBuilder builder) const {
+  for (const ScreenEntry& entry : screen_table())
+    if (entry.open == builder) return !entry.admin_only || is_admin();
+  return false;
+}
+
+void AttendanceApp::retire_current_frame() {
+  if (!current_frame) return;
+  main_content->layout()->removeWidget(current_frame);
+  current_frame->hide();
+  current_frame->deleteLater();
+  current_frame = nullptr;
+}
+
+void AttendanceApp::install_frame(QWidget* frame) {
   main_content->layout()->addWidget(frame);
+  frame->show();
   current_frame = frame;
 }
 
-void AttendanceApp::set_screen(QWidget* screen) {
-  if (current_frame && current_frame != screen) {
-    main_content->layout()->removeWidget(current_frame);
-    current_frame->hide();
-    current_frame->deleteLater();
-  }
-  screen->setParent(main_content);
-  mark_screen_frame(screen);
-  main_content->layout()->addWidget(screen);
-  current_frame = screen;
+void AttendanceApp::clear_main_content() {
+  retire_current_frame();
+  auto* frame = new QWidget(main_content);
+  frame->setObjectName(QStringLiteral("current_frame"));
+  frame->setProperty("screen_frame", true);
+  frame->setAttribute(Qt::WA_StyledBackground, true);
+  install_frame(frame);
 }
 
 void AttendanceApp::show_dashboard() { clear_main_content(); }
-void AttendanceApp::show_students() {
-  clear_main_content();
-  set_screen(new StudentsScreen(this));
-}
+void AttendanceApp::show_students() { open_screen<StudentsScreen>(); }
 void AttendanceApp::show_attendance_matrix() { clear_main_content(); }
 void AttendanceApp::show_reports() { clear_main_content(); }
 
 // Admin-only screens: whatever calls them, another role gets nothing built.
 void AttendanceApp::show_fees() {
-  if (!is_admin()) return;
+  if (!may_open(&AttendanceApp::show_fees)) return;
   clear_main_content();
 }
 void AttendanceApp::show_invoices() {
-  if (!is_admin()) return;
+  if (!may_open(&AttendanceApp::show_invoices)) return;
   clear_main_content();
 }
 void AttendanceApp::show_staff_access() {
-  if (!is_admin()) return;
+  if (!may_open(&AttendanceApp::show_staff_access)) return;
   clear_main_content();
 }
 void AttendanceApp::show_data_management() {
-  if (!is_admin()) return;
+  if (!may_open(&AttendanceApp::show_data_management)) return;
   clear_main_content();
 }

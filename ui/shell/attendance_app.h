@@ -29,14 +29,32 @@ class AttendanceApp : public QWidget {
   // Destroys the shown screen frame with everything in it and creates an empty one
   // (#f4f6f9, filling main_content) as current_frame.
   void clear_main_content();
-  // Replaces the empty frame left by clear_main_content() with `screen`, which becomes
-  // current_frame (same background, fills main_content).
-  void set_screen(QWidget* screen);
+  // Destroys the shown screen and builds an S straight into the content area as current_frame
+  // (S derives from Screen, whose constructor takes this window).
+  template <class S>
+  S* open_screen() {
+    retire_current_frame();
+    auto* screen = new S(this);
+    install_frame(screen);
+    return screen;
+  }
   // The screen shown now if it is a T, else null.
   template <class T>
   T* shown_screen() const {
     return qobject_cast<T*>(current_frame);
   }
+
+  using ScreenBuilder = void (AttendanceApp::*)();
+  // One row per sidebar item, in sidebar order: the sidebar and the role rule both read it.
+  struct ScreenEntry {
+    const char* icon;
+    const char* text;
+    bool admin_only;
+    ScreenBuilder open;
+  };
+  static const std::vector<ScreenEntry>& screen_table();
+  // Whether the signed-in role may open the screen `builder` builds.
+  bool may_open(ScreenBuilder builder) const;
 
   // Screen builders. The four admin-only ones build nothing for any other role, whatever
   // path calls them.
@@ -62,6 +80,10 @@ class AttendanceApp : public QWidget {
  private:
   void build_sidebar();
   void hover(NavItem* item, bool on);
+  // Takes the shown frame out of the content area and deletes it once control is back in the
+  // event loop (the call may come from a handler inside that very frame).
+  void retire_current_frame();
+  void install_frame(QWidget* frame);
 
   QVBoxLayout* nav_column_ = nullptr;
 };

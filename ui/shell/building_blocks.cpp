@@ -7,8 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <memory>
 
-#include "ui/shell/looks.h"
+#include "common/text_forms.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
 #include "ui/shell/scrollable_frame.h"
 #include "ui/shell/wheel_target.h"
 
@@ -18,12 +22,115 @@ namespace {
 void style_white(QWidget* widget, const char* property, bool bordered) {
   widget->setProperty(property, true);
   widget->setAttribute(Qt::WA_StyledBackground, true);
-  widget->setStyleSheet(QStringLiteral("*[%1=\"true\"] { background: white; %2}")
-                            .arg(QLatin1String(property),
-                                 bordered ? QStringLiteral("border: 1px solid #d2d6de; ") : QString()));
+  widget->setStyleSheet(
+      QStringLiteral("*[%1=\"true\"] { background: white; %2}")
+          .arg(QLatin1String(property),
+               bordered ? QStringLiteral("border: 1px solid %1; ").arg(QLatin1String(palette::border_grey))
+                        : QString()));
 }
 
 }  // namespace
+
+QFont helvetica(int points, bool bold) {
+  QFont font(QStringLiteral("Helvetica"), points);
+  font.setBold(bold);
+  return font;
+}
+
+QFont courier(int points, bool bold) {
+  QFont font(QStringLiteral("Courier"), points);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setBold(bold);
+  return font;
+}
+
+void paint_background(QWidget* widget, const QString& name, const QString& colour) {
+  widget->setObjectName(name);
+  widget->setAttribute(Qt::WA_StyledBackground, true);
+  widget->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, colour));
+}
+
+QLabel* make_label(const QString& text, const QFont& font, const QString& colour, const QString& background) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setStyleSheet(background.isEmpty()
+                           ? QStringLiteral("color: %1;").arg(colour)
+                           : QStringLiteral("color: %1; background: %2;").arg(colour, background));
+  return label;
+}
+
+QPushButton* make_button(const QString& text, const QFont& font, const QString& colour,
+                         const QString& background) {
+  auto* button = new QPushButton(text);
+  button->setFont(font);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; background: %2; border: none; padding: 6px 12px; }"
+                     "QPushButton:disabled { color: #d5dbdb; background: #95a5a6; }")
+          .arg(colour, background));
+  return button;
+}
+
+QFrame* make_line(const QString& colour, int height) {
+  auto* strip = new QFrame;
+  strip->setObjectName(QStringLiteral("line"));
+  strip->setFixedHeight(height);
+  strip->setAttribute(Qt::WA_StyledBackground, true);
+  strip->setStyleSheet(QStringLiteral("QFrame#line { background: %1; }").arg(colour));
+  return strip;
+}
+
+QString trimmed(const QString& text) { return QString::fromStdString(trimmed_utf8(text)); }
+
+std::string trimmed_utf8(const QString& text) { return common::trim(text.toStdString()); }
+
+ScreenHeader build_screen_header(QBoxLayout* column, const HeaderLook& look, const QString& name) {
+  ScreenHeader header;
+  header.frame = new QFrame;
+  paint_background(header.frame, name, look.background);
+  header.frame->setFixedHeight(look.height);
+  header.row = new QHBoxLayout(header.frame);
+  header.row->setContentsMargins(look.margins);
+  header.row->setSpacing(0);
+  header.title = make_label(look.title, look.font, look.title_colour, look.background);
+  header.title->setObjectName(name + QStringLiteral("_title"));
+  header.row->addWidget(header.title);
+  header.row->addStretch(1);
+  column->addWidget(header.frame);
+  return header;
+}
+
+QTabWidget* build_notebook(QBoxLayout* column, const QString& name, QMargins margins) {
+  auto* notebook = new QTabWidget;
+  notebook->setObjectName(name);
+  auto* holder = new QVBoxLayout;
+  holder->setContentsMargins(margins);
+  holder->setSpacing(0);
+  holder->addWidget(notebook);
+  column->addLayout(holder, 1);
+  return notebook;
+}
+
+QWidget* add_tab(QTabWidget* notebook, const QString& title, const QString& name,
+                 std::function<void(QWidget*)> fill) {
+  auto* page = new QWidget;
+  paint_background(page, name, QLatin1String(palette::screen_background));
+  notebook->addTab(page, title);
+  if (fill) {
+    // Built once, when the page first becomes the current one (also if it already is).
+    auto pending = std::make_shared<std::function<void(QWidget*)>>(std::move(fill));
+    auto build = [page, pending] {
+      if (!*pending) return;
+      const auto run = std::exchange(*pending, {});
+      run(page);
+    };
+    QObject::connect(notebook, &QTabWidget::currentChanged, page, [notebook, page, build](int) {
+      if (notebook->currentWidget() == page) run_guarded(page, build);
+    });
+    if (notebook->currentWidget() == page) build();
+  }
+  return page;
+}
 
 QWidget* setup_scrollable_frame(QWidget* parent) {
   auto* area = new ScrollableFrame(parent);
@@ -75,7 +182,8 @@ std::pair<QFrame*, QWidget*> render_field(QWidget* parent, const QString& label_
   label->setObjectName(QStringLiteral("field_label"));
   label->setFont(helvetica(10, true));
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label->setStyleSheet(QStringLiteral("color: #4b5563; background: white;"));
+  label->setStyleSheet(
+      QStringLiteral("color: %1; background: white;").arg(QLatin1String(palette::label_grey)));
   column->addWidget(label);
   column->addSpacing(2);
 

@@ -2,13 +2,77 @@
 // Layout pieces shared by the screens and their child windows. They keep no state of the
 // main window, so a child window can use them as well.
 
+#include <QFont>
+#include <QMargins>
+#include <QString>
 #include <QStringList>
+#include <functional>
+#include <string>
 #include <utility>
 
+class QBoxLayout;
 class QFrame;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QWidget;
+
+// --- Looks ---------------------------------------------------------------------------------
+
+QFont helvetica(int points, bool bold = false);
+QFont courier(int points, bool bold = false);
+
+// Names the widget and colours its own background through an id-scoped style rule, so the
+// colour does not leak into child widgets.
+void paint_background(QWidget* widget, const QString& name, const QString& colour);
+
+// A label in `font`, text `colour` on `background` (an empty background leaves it transparent).
+QLabel* make_label(const QString& text, const QFont& font, const QString& colour,
+                   const QString& background = {});
+
+// A plain push button with its own colours (themed buttons: make_themed_button).
+QPushButton* make_button(const QString& text, const QFont& font, const QString& colour,
+                         const QString& background);
+
+// A solid strip `height` px high (accent lines, separators).
+QFrame* make_line(const QString& colour, int height);
+
+// The typed text without surrounding white space, as every screen trims it.
+QString trimmed(const QString& text);
+std::string trimmed_utf8(const QString& text);
+
+// --- Screen skeleton -------------------------------------------------------------------------
+
+struct HeaderLook {
+  QString title;
+  QFont font;
+  QString title_colour = QStringLiteral("white");
+  QString background = QStringLiteral("white");
+  int height = 80;                   // fixed, whatever the content asks
+  QMargins margins{30, 20, 30, 20};  // around the title row
+};
+
+struct ScreenHeader {
+  QFrame* frame = nullptr;
+  QLabel* title = nullptr;
+  // The title, then a stretch: add right-side content (chips, clocks, buttons) with addWidget.
+  QHBoxLayout* row = nullptr;
+};
+
+// A full-width header band appended to `column` (a screen's top-level layout).
+ScreenHeader build_screen_header(QBoxLayout* column, const HeaderLook& look, const QString& name);
+
+// A notebook appended to `column` with `margins` around it, taking the spare height.
+QTabWidget* build_notebook(QBoxLayout* column, const QString& name, QMargins margins = {20, 20, 20, 20});
+
+// Adds a tab page painted as a screen background. With `fill`, the page's content is built the
+// first time the tab is shown, so a tab nobody opens costs nothing.
+QWidget* add_tab(QTabWidget* notebook, const QString& title, const QString& name,
+                 std::function<void(QWidget*)> fill = {});
+
+// --- Panels and fields -----------------------------------------------------------------------
 
 enum class FieldKind { entry, combo };
 

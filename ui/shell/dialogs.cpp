@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "store/types.h"
+
 namespace {
 
 class RealDialogs final : public DialogService {
@@ -58,3 +60,12 @@ DialogService& dialogs() {
 }
 
 void set_dialogs(std::unique_ptr<DialogService> service) { installed() = std::move(service); }
+
+bool show_outcome(QWidget* parent, const store::Outcome& outcome, const QString& success_title) {
+  const QString message = QString::fromStdString(outcome.message);
+  if (outcome.ok)
+    dialogs().info(parent, success_title, message);
+  else
+    dialogs().error(parent, QStringLiteral("Error"), message);
+  return outcome.ok;
+}

@@ -22,6 +22,13 @@ class DialogService {
   virtual bool open_with_default_app(const QString& path) = 0;
 };
 
+// Shows a store outcome as every screen does: its message in an error box titled "Error" on
+// failure, in an information box titled `success_title` on success. Returns outcome.ok.
+namespace store {
+struct Outcome;
+}
+bool show_outcome(QWidget* parent, const store::Outcome& outcome, const QString& success_title);
+
 // The service in force: the real one unless a test installed another.
 DialogService& dialogs();
 // Installs a replacement (tests); nullptr restores the real service.

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "store/users.h"
+#include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
-#include "ui/shell/looks.h"
 
 namespace {
 
@@ -105,7 +105,8 @@ LoginScreen::LoginScreen(QMainWindow* root_window, SuccessHandler success)
 }
 
 void LoginScreen::handle_login() {
-  const QString username = user_ent->text().trimmed();
+  const QString username = trimmed(user_ent->text());
+  // Same white space as trimmed(), without copying the password into further buffers.
   const QString password = pass_ent->text().trimmed();
   const store::LoginResult result = store::verify_login(username.toStdString(), password.toStdString());
   if (!result.ok) {

@@ -1,19 +1,34 @@
 #include "ui/shell/nav_item.h"
-#include "ui/shell/looks.h"
+#include "ui/shell/building_blocks.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 
 namespace {
 
-struct Colours {
-  const char* item;  // item frame and inner area
-  const char* strip;
-  const char* icon;
-  const char* text;
-};
+const char* look_name(NavItem::Look look) {
+  switch (look) {
+    case NavItem::Look::hovered:
+      return "hovered";
+    case NavItem::Look::marked:
+      return "marked";
+    case NavItem::Look::normal:
+      break;
+  }
+  return "normal";
+}
+
+// The colours are rules of the application style sheet keyed on this property, so a change of
+// look re-polishes five widgets instead of parsing five style sheets.
+void restyle(QWidget* widget, const char* look) {
+  widget->setProperty("look", QLatin1String(look));
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+  widget->update();
+}
 
 }  // namespace
 
@@ -63,18 +78,15 @@ NavItem::NavItem(const QString& icon, const QString& text, QWidget* parent) : QF
 QString NavItem::text() const { return text_label->text(); }
 
 void NavItem::set_look(Look look) {
+  if (styled_ && look == look_) return;
   look_ = look;
-  Colours colours{"#0f1923", "#0f1923", "#8da4b5", "#8da4b5"};
-  if (look == Look::hovered) colours = {"#1e2d3d", nullptr, "#8da4b5", "#8da4b5"};
-  if (look == Look::marked) colours = {"#1a3a4a", "#00d4aa", "#00d4aa", "white"};
-
-  setStyleSheet(QStringLiteral("NavItem { background: %1; }").arg(colours.item));
-  inner->setStyleSheet(QStringLiteral("QFrame#nav_inner { background: %1; }").arg(colours.item));
+  styled_ = true;
+  const char* name = look_name(look);
+  for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(inner),
+                        static_cast<QWidget*>(icon_label), static_cast<QWidget*>(text_label)})
+    restyle(part, name);
   // Hovering leaves the strip as it was.
-  if (colours.strip)
-    indicator->setStyleSheet(QStringLiteral("QFrame#nav_indicator { background: %1; }").arg(colours.strip));
-  icon_label->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(colours.icon, colours.item));
-  text_label->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(colours.text, colours.item));
+  if (look != Look::hovered) restyle(indicator, name);
 }
 
 bool NavItem::eventFilter(QObject* watched, QEvent* event) {

@@ -7,7 +7,8 @@ class QLabel;
 // One navigation item of the sidebar: the item frame, its indicator strip, and an inner area
 // holding the icon and text labels. All five widgets report the pointer entering and the left
 // button pressed; hover_off comes only once the pointer has left the item as a whole. The main
-// window decides what the item looks like.
+// window decides what the item looks like; the colours of each look are rules of the
+// application style sheet (theme.cpp).
 class NavItem : public QFrame {
   Q_OBJECT
  public:
@@ -34,4 +35,5 @@ class NavItem : public QFrame {
 
  private:
   Look look_ = Look::normal;
+  bool styled_ = false;
 };

@@ -4,7 +4,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "ui/shell/theme_fonts.h"
+#include "ui/shell/theme_polish.h"
 
 QString theme_style_sheet() {
   return QStringLiteral(
@@ -25,13 +25,25 @@ QString theme_style_sheet() {
       "QTabBar::tab { font: bold 10pt \"Helvetica\"; background: #ecf0f1; color: #2c3e50; padding: 10px "
       "20px; border: none; }"
       "QTabBar::tab:selected { background: white; color: #3498db; }"
-      "QWidget[screen_frame=\"true\"] { background: #f4f6f9; }");
+      "QWidget[screen_frame=\"true\"] { background: #f4f6f9; }"
+      // Navigation items, one rule per look and part (NavItem::set_look).
+      "NavItem[look=\"normal\"], QFrame#nav_inner[look=\"normal\"], QFrame#nav_indicator[look=\"normal\"]"
+      " { background: #0f1923; }"
+      "NavItem[look=\"hovered\"], QFrame#nav_inner[look=\"hovered\"] { background: #1e2d3d; }"
+      "NavItem[look=\"marked\"], QFrame#nav_inner[look=\"marked\"] { background: #1a3a4a; }"
+      "QFrame#nav_indicator[look=\"marked\"] { background: #00d4aa; }"
+      "QLabel#nav_icon[look=\"normal\"], QLabel#nav_text[look=\"normal\"] { color: #8da4b5; background: "
+      "#0f1923; }"
+      "QLabel#nav_icon[look=\"hovered\"], QLabel#nav_text[look=\"hovered\"] { color: #8da4b5; background: "
+      "#1e2d3d; }"
+      "QLabel#nav_icon[look=\"marked\"] { color: #00d4aa; background: #1a3a4a; }"
+      "QLabel#nav_text[look=\"marked\"] { color: white; background: #1a3a4a; }");
 }
 
 void apply_theme() {
   // Fusion is the flat built-in style; where a platform lacks it the default stays.
   if (QStyle* flat = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(flat);
   // Fonts of entries and lists come from a polish filter, so one given its own font keeps it.
-  ThemeFonts::install();
+  ThemePolish::install();
   qApp->setStyleSheet(theme_style_sheet());
 }

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "common/text_forms.h"
-#include "ui/shell/looks.h"
+#include "ui/shell/building_blocks.h"
 
 namespace {
 

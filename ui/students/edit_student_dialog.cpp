@@ -11,12 +11,9 @@
 #include <optional>
 
 #include "store/students.h"
-#include "ui/shell/attendance_app.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
-#include "ui/shell/looks.h"
-#include "ui/students/students_screen.h"
 
 namespace {
 
@@ -57,8 +54,8 @@ QString stored_text(const StudentRecord& record, const FieldRow& row) {
 
 }  // namespace
 
-EditStudentDialog::EditStudentDialog(AttendanceApp* main_window, const StudentRecord& record)
-    : QWidget(main_window, Qt::Window), app(main_window), original(record) {
+EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record)
+    : QWidget(owner, Qt::Window), original(record) {
   setObjectName(QStringLiteral("edit_student_dialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Edit Student - %1").arg(QString::fromStdString(record.student_name)));
@@ -162,7 +159,6 @@ void EditStudentDialog::save_changes() {
     return;
   }
   dialogs().info(this, QStringLiteral("Success"), QStringLiteral("Student updated successfully!"));
-  AttendanceApp* main_window = app;
+  emit student_updated();
   close();
-  if (auto* screen = main_window->shown_screen<StudentsScreen>()) screen->do_student_search();
 }

@@ -6,7 +6,6 @@
 
 #include "store/types.h"
 
-class AttendanceApp;
 class QLineEdit;
 class QPushButton;
 
@@ -15,16 +14,20 @@ class QPushButton;
 class EditStudentDialog : public QWidget {
   Q_OBJECT
  public:
-  EditStudentDialog(AttendanceApp* app, const store::StudentRecord& record);
+  // A window of `owner` (the main window), not modal.
+  EditStudentDialog(QWidget* owner, const store::StudentRecord& record);
 
-  // Writes the entries' texts as typed; on success closes and refreshes the shown Students screen.
+  // Writes the entries' texts as typed; on success reports student_updated() and closes.
   void save_changes();
 
   // The entry of a StudentRecord field by its column name ("reg_no", "admission_no", ...).
   QLineEdit* entry(const std::string& field) const;
 
-  AttendanceApp* app;
   store::StudentRecord original;
   std::vector<std::pair<std::string, QLineEdit*>> entries;
   QPushButton* update_btn = nullptr;
+
+ signals:
+  // The corrections were stored; whatever lists students is out of date.
+  void student_updated();
 };

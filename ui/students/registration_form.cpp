@@ -9,18 +9,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <charconv>
-#include <cmath>
 #include <exception>
 
+#include "common/amounts.h"
 #include "common/dates.h"
 #include "store/fees.h"
 #include "store/students.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
-#include "ui/shell/looks.h"
-#include "ui/students/students_screen.h"
+#include "ui/shell/palette.h"
 
 namespace {
 
@@ -39,8 +37,7 @@ const char* const kPhotoChosen = "QLabel { background: #27ae60; color: white; bo
 
 }  // namespace
 
-RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab)
-    : QWidget(tab), screen(students_screen) {
+RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
   setObjectName(QStringLiteral("registration_form"));
   auto* tab_layout = qobject_cast<QVBoxLayout*>(tab->layout());
   if (!tab_layout) {
@@ -55,7 +52,7 @@ RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab
   inner_column->setContentsMargins(0, 0, 0, 0);
 
   auto* form_row = new QWidget;
-  paint_background(form_row, QStringLiteral("registration_row"), "#f4f6f9");
+  paint_background(form_row, QStringLiteral("registration_row"), QLatin1String(palette::screen_background));
   inner_column->addWidget(form_row);
   inner_column->addStretch(1);
   auto* columns = new QHBoxLayout(form_row);
@@ -64,7 +61,7 @@ RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab
 
   // Left column: the three panels of typed details.
   auto* left = new QWidget;
-  paint_background(left, QStringLiteral("registration_left"), "#f4f6f9");
+  paint_background(left, QStringLiteral("registration_left"), QLatin1String(palette::screen_background));
   auto* left_column = new QVBoxLayout(left);
   left_column->setContentsMargins(0, 0, 0, 0);
   left_column->setSpacing(15);
@@ -91,7 +88,7 @@ RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab
     left_column->addWidget(panel);
   };
 
-  grid_panel(QStringLiteral("👤 PERSONAL DETAIL"), "#1f2d3d",
+  grid_panel(QStringLiteral("👤 PERSONAL DETAIL"), palette::slate,
              {{0, 0, "Reg No:", "reg_no"},
               {0, 1, "Admission No:", "admission_no"},
               {1, 0, "Symbol No:", "symbol_no"},
@@ -108,7 +105,7 @@ RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab
 
   {
     auto [panel, content] =
-        build_panel(left, QStringLiteral("🎓 ACADEMIC BACKGROUND"), QStringLiteral("#f39c12"));
+        build_panel(left, QStringLiteral("🎓 ACADEMIC BACKGROUND"), QLatin1String(palette::warning));
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 5, 0, 5);
     stack->setSpacing(10);
@@ -125,7 +122,7 @@ RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab
 
   // Right column: as tall as the row the left column sets, never taller because of its own contents.
   auto* right = new QWidget;
-  paint_background(right, QStringLiteral("registration_right"), "#f4f6f9");
+  paint_background(right, QStringLiteral("registration_right"), QLatin1String(palette::screen_background));
   right->setFixedWidth(350);
   right->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
   auto* right_column = new QVBoxLayout(right);
@@ -135,7 +132,8 @@ RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab
   columns->addWidget(right);
 
   {
-    auto [panel, content] = build_panel(right, QStringLiteral("📷 STUDENT PHOTO"), QStringLiteral("#f39c12"));
+    auto [panel, content] =
+        build_panel(right, QStringLiteral("📷 STUDENT PHOTO"), QLatin1String(palette::warning));
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -160,7 +158,8 @@ RegistrationForm::RegistrationForm(StudentsScreen* students_screen, QWidget* tab
     right_column->addSpacing(15);
   }
   {
-    auto [panel, content] = build_panel(right, QStringLiteral("💰 ADMISSION FEE"), QStringLiteral("#8e44ad"));
+    auto [panel, content] =
+        build_panel(right, QStringLiteral("💰 ADMISSION FEE"), QLatin1String(palette::purple));
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 5, 0, 5);
     auto [frame, input] = render_field(content, QStringLiteral("Fee Amount (Rs):"));
@@ -191,20 +190,6 @@ QString RegistrationForm::input_text(const std::string& column) const {
   return {};
 }
 
-std::optional<double> RegistrationForm::accepted_fee(const QString& text) {
-  const std::string fee = text.trimmed().toStdString();
-  std::string digits = fee;
-  if (const auto point = digits.find('.'); point != std::string::npos) digits.erase(point, 1);
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  double amount = 0.0;
-  const auto [end, error] = std::from_chars(fee.data(), fee.data() + fee.size(), amount);
-  // A run of digits too long for a double would turn into an infinite fee: refuse it like any other.
-  if (error != std::errc() || end != fee.data() + fee.size() || !std::isfinite(amount)) return std::nullopt;
-  return amount;
-}
-
 void RegistrationForm::browse_photo() {
   const QString chosen = dialogs().open_file(this, QStringLiteral("Select Photo"),
                                              QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif)"));
@@ -215,7 +200,7 @@ void RegistrationForm::browse_photo() {
 }
 
 void RegistrationForm::submit_student_registration() {
-  auto typed = [this](const char* column) { return input_text(column).trimmed().toStdString(); };
+  auto typed = [this](const char* column) { return trimmed_utf8(input_text(column)); };
   store::StudentRecord student;
   student.reg_no = typed("reg_no");
   if (student.reg_no.empty()) {
@@ -239,17 +224,16 @@ void RegistrationForm::submit_student_registration() {
 
   try {
     const store::Outcome outcome = store::register_student(student);
-    if (!outcome.ok) {
-      dialogs().error(this, QStringLiteral("Error"), QString::fromStdString(outcome.message));
-      return;
-    }
-    if (const auto fee = accepted_fee(initial_fee_var->text()))
+    // Only an amount in digits (with at most one point) is taken; any other text records no fee.
+    const auto fee =
+        common::parse_amount(initial_fee_var->text().toStdString(), common::AmountRule::unsigned_decimal);
+    if (outcome.ok && fee)
       store::add_fee(student.reg_no, *fee, "Admission Fee", common::date_text(common::today_local()), "Paid");
-    dialogs().info(this, QStringLiteral("Success"), QString::fromStdString(outcome.message));
+    if (!show_outcome(this, outcome, QStringLiteral("Success"))) return;
     for (const auto& [column, input] : stu_vars)
       if (auto* entry = qobject_cast<QLineEdit*>(input)) entry->clear();
     initial_fee_var->clear();
-    screen->do_student_search();
+    emit student_registered();
   } catch (const std::exception& e) {
     dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
   }

@@ -3,34 +3,27 @@
 #include <QString>
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <string>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class StudentsScreen;
 
 // The "Quick Registration" form: all fields of a new student and the admission fee paid at the desk.
 class RegistrationForm : public QWidget {
   Q_OBJECT
  public:
-  // Builds the form into `tab`; after a save it refreshes `screen`'s list.
-  RegistrationForm(StudentsScreen* screen, QWidget* tab);
+  // Builds the form into `tab`.
+  explicit RegistrationForm(QWidget* tab);
 
   // Asks for a photo file; a chosen path replaces the previous one.
   void browse_photo();
   // Registers the student, records an accepted admission fee, then clears the plain entries.
   void submit_student_registration();
 
-  // The amount an admission fee text stands for, or nothing when the text is not accepted:
-  // digits with at most one point, and at least one digit.
-  static std::optional<double> accepted_fee(const QString& text);
-
   // Current text of a stu_vars input, entry or drop-down.
   QString input_text(const std::string& column) const;
 
-  StudentsScreen* screen;
   // students column -> input (QLineEdit, or a read-only QComboBox for the three drop-downs).
   std::map<std::string, QWidget*> stu_vars;
   QString stu_photo_path;
@@ -38,4 +31,8 @@ class RegistrationForm : public QWidget {
   QLabel* photo_box = nullptr;
   QPushButton* upload_btn = nullptr;
   QPushButton* save_btn = nullptr;
+
+ signals:
+  // A student was stored; the list showing students is out of date.
+  void student_registered();
 };

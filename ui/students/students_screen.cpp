@@ -16,7 +16,7 @@
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
-#include "ui/shell/looks.h"
+#include "ui/shell/palette.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
 
@@ -28,39 +28,20 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-StudentsScreen::StudentsScreen(AttendanceApp* main_window) : QWidget(main_window), app(main_window) {
-  paint_background(this, QStringLiteral("students_screen"), "#f4f6f9");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+StudentsScreen::StudentsScreen(AttendanceApp* main_window)
+    : Screen(main_window, QStringLiteral("students_screen")) {
+  const ScreenHeader header = build_screen_header(
+      column, {QStringLiteral("Student Management"), helvetica(24, true), QLatin1String(palette::dark_text)},
+      QStringLiteral("students_header"));
+  header.title->setObjectName(QStringLiteral("students_title"));
 
-  auto* header = new QFrame;
-  paint_background(header, QStringLiteral("students_header"), "white");
-  header->setFixedHeight(80);
-  auto* header_row = new QHBoxLayout(header);
-  header_row->setContentsMargins(30, 20, 30, 20);
-  auto* title = new QLabel(QStringLiteral("Student Management"));
-  title->setObjectName(QStringLiteral("students_title"));
-  title->setFont(helvetica(24, true));
-  title->setStyleSheet(QStringLiteral("color: #2c3e50; background: white;"));
-  header_row->addWidget(title);
-  header_row->addStretch();
-  column->addWidget(header);
-
-  notebook = new QTabWidget;
-  notebook->setObjectName(QStringLiteral("notebook"));
-  auto* notebook_holder = new QVBoxLayout;
-  notebook_holder->setContentsMargins(20, 20, 20, 20);
-  notebook_holder->addWidget(notebook);
-  column->addLayout(notebook_holder, 1);
-
-  search_tab = new QWidget;
-  paint_background(search_tab, QStringLiteral("search_tab"), "#f4f6f9");
-  registration_tab = new QWidget;
-  paint_background(registration_tab, QStringLiteral("registration_tab"), "#f4f6f9");
+  notebook = build_notebook(column, QStringLiteral("notebook"));
   // "&&" shows one "&": a single one would mark the next letter as a keyboard shortcut.
-  notebook->addTab(search_tab, QStringLiteral("Search && List"));
-  notebook->addTab(registration_tab, QStringLiteral("Quick Registration"));
+  search_tab = add_tab(notebook, QStringLiteral("Search && List"), QStringLiteral("search_tab"));
+  // The form reads the course list from the store, so it is built when the tab is first opened.
+  registration_tab =
+      add_tab(notebook, QStringLiteral("Quick Registration"), QStringLiteral("registration_tab"),
+              [this](QWidget* page) { build_student_registration(page); });
   notebook->setCurrentIndex(0);
 
   auto* tab_column = new QVBoxLayout(search_tab);
@@ -68,13 +49,14 @@ StudentsScreen::StudentsScreen(AttendanceApp* main_window) : QWidget(main_window
   tab_column->setSpacing(0);
 
   auto* bar = new QWidget;
-  paint_background(bar, QStringLiteral("search_bar"), "#f4f6f9");
+  paint_background(bar, QStringLiteral("search_bar"), QLatin1String(palette::screen_background));
   search_bar = new QHBoxLayout(bar);
   search_bar->setContentsMargins(0, 10, 0, 10);
   search_bar->setSpacing(0);
   auto* search_label = new QLabel(QStringLiteral("Search (Name/Reg):"));
   search_label->setFont(helvetica(12));
-  search_label->setStyleSheet(QStringLiteral("background: #f4f6f9;"));
+  search_label->setStyleSheet(
+      QStringLiteral("background: %1;").arg(QLatin1String(palette::screen_background)));
   search_bar->addSpacing(20);
   search_bar->addWidget(search_label);
   search_bar->addSpacing(10);
@@ -126,14 +108,12 @@ StudentsScreen::StudentsScreen(AttendanceApp* main_window) : QWidget(main_window
   connect(edit_btn, &QPushButton::clicked, this, guarded(this, [this] { open_edit_student_dialog(); }));
   connect(delete_btn, &QPushButton::clicked, this, guarded(this, [this] { handle_delete_student(); }));
 
-  // The list first, then the form, which reaches the list only through do_student_search.
   do_student_search();
-  build_student_registration(registration_tab);
 }
 
 void StudentsScreen::do_student_search() {
   student_tree->clear_rows();
-  const auto found = store::search_students(search_var->text().trimmed().toStdString());
+  const auto found = store::search_students(trimmed_utf8(search_var->text()));
   std::vector<ListRow> rows;
   rows.reserve(found.size());
   for (const auto& student : found)
@@ -152,6 +132,11 @@ void StudentsScreen::open_edit_student_dialog() {
   const auto record = store::get_student(student_tree->cell(row, 0).toStdString());
   if (!record) return;
   auto* dialog = new EditStudentDialog(app, *record);
+  // The window may outlive this screen: a save refreshes the Students screen shown at that moment.
+  AttendanceApp* main_window = app;
+  connect(dialog, &EditStudentDialog::student_updated, main_window, guarded(main_window, [main_window] {
+            if (auto* shown = main_window->shown_screen<StudentsScreen>()) shown->do_student_search();
+          }));
   dialog->show();
 }
 
@@ -167,15 +152,12 @@ void StudentsScreen::handle_delete_student() {
       QStringLiteral("Permanently delete student '%1' (%2)?\n%3")
           .arg(name, reg_no, QStringLiteral("This will remove all attendance and fee records!"));
   if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm Deletion"), question)) return;
-  const store::Outcome outcome = store::delete_student(reg_no.toStdString());
-  if (!outcome.ok) {
-    dialogs().error(this, QStringLiteral("Error"), q(outcome.message));
-    return;
-  }
-  dialogs().info(this, QStringLiteral("Deleted"), q(outcome.message));
-  do_student_search();
+  if (show_outcome(this, store::delete_student(reg_no.toStdString()), QStringLiteral("Deleted")))
+    do_student_search();
 }
 
 void StudentsScreen::build_student_registration(QWidget* parent) {
-  registration = new RegistrationForm(this, parent);
+  registration = new RegistrationForm(parent);
+  connect(registration, &RegistrationForm::student_registered, this,
+          guarded(this, [this] { do_student_search(); }));
 }

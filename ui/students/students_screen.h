@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/shell/screen.h"
 
-class AttendanceApp;
 class ListView;
 class QHBoxLayout;
 class QLineEdit;
@@ -12,7 +11,7 @@ class RegistrationForm;
 
 // The Students screen: the searchable list with edit and delete, and the registration form
 // on its second tab. Built afresh on every visit; its handles live only as long as it does.
-class StudentsScreen : public QWidget {
+class StudentsScreen : public Screen {
   Q_OBJECT
  public:
   explicit StudentsScreen(AttendanceApp* app);
@@ -23,10 +22,9 @@ class StudentsScreen : public QWidget {
   void open_edit_student_dialog();
   // Deletes the topmost selected student after confirmation.
   void handle_delete_student();
-  // Fills the "Quick Registration" tab.
+  // Fills the "Quick Registration" tab (when it is first shown).
   void build_student_registration(QWidget* parent);
 
-  AttendanceApp* app;
   QTabWidget* notebook = nullptr;
   QWidget* search_tab = nullptr;
   QWidget* registration_tab = nullptr;
@@ -37,5 +35,6 @@ class StudentsScreen : public QWidget {
   QPushButton* edit_btn = nullptr;
   QPushButton* delete_btn = nullptr;
   ListView* student_tree = nullptr;
+  // Null until the "Quick Registration" tab is first shown.
   RegistrationForm* registration = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "tests/support/db.h"
 #include "tests/support/scripted_dialogs.h"
 #include "ui/shell/nav_item.h"
+#include "ui/students/students_screen.h"
 
 namespace {
 
@@ -97,9 +98,9 @@ class AttendanceAppTest : public ::testing::Test {
   std::unique_ptr<QMainWindow> root;
 };
 
-// First in the file: the theme must not exist before the main window does.
 TEST_F(AttendanceAppTest, WindowSettingsAndThemeAreSetWhenTheMainWindowIsBuilt) {
-  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  // Whatever ran before in this process: the theme comes with the main window.
+  qApp->setStyleSheet(QString());
   AttendanceApp* app = build("admin");
 
   EXPECT_EQ(root->windowTitle(), QStringLiteral("Orvinta — Premium v3.0"));
@@ -308,23 +309,22 @@ TEST_F(AttendanceAppTest, AScreenTakesThePlaceOfTheEmptyFrame) {
   AttendanceApp* app = build("admin");
   app->clear_main_content();
   QPointer<QWidget> empty = app->current_frame;
-  QPointer<QLabel> screen = new QLabel;
-  app->set_screen(screen);
+  QPointer<StudentsScreen> screen = app->open_screen<StudentsScreen>();
   QCoreApplication::processEvents();
   flush_deletions();
 
   EXPECT_TRUE(empty.isNull());
   EXPECT_EQ(app->current_frame, screen.data());
-  EXPECT_EQ(app->shown_screen<QLabel>(), screen.data());
+  EXPECT_EQ(app->shown_screen<StudentsScreen>(), screen.data());
   EXPECT_EQ(app->shown_screen<QLineEdit>(), nullptr);
   EXPECT_EQ(screen->parentWidget(), app->main_content);
   EXPECT_EQ(screen->geometry(), app->main_content->rect());
-  EXPECT_EQ(pixel(screen, {5, 5}), "#f4f6f9");
+  EXPECT_EQ(pixel(screen, {5, 90}), "#f4f6f9");  // below the header band
 
   app->show_dashboard();
   flush_deletions();
   EXPECT_TRUE(screen.isNull());
-  EXPECT_EQ(app->shown_screen<QLabel>(), nullptr);
+  EXPECT_EQ(app->shown_screen<StudentsScreen>(), nullptr);
 }
 
 }  // namespace

@@ -236,6 +236,8 @@ TEST(BuildingBlocksTest, ThemedButtonIsBlueAndDarkerUnderThePointer) {
   EXPECT_TRUE(themed->font().bold());
   EXPECT_NE(pixel(plain, {plain->width() / 2, 3}), "#3498db");
 
+  // From outside the button, whatever an earlier test left the pointer over.
+  QTest::mouseMove(plain, plain->rect().center());
   QTest::mouseMove(themed, themed->rect().center());
   QCoreApplication::processEvents();
   ASSERT_TRUE(themed->underMouse());

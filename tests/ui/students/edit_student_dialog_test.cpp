@@ -168,7 +168,6 @@ TEST_F(EditTest, SaveRefreshesOnlyTheStudentsScreenShownAtThatMoment) {
 
   // Another screen is shown: the save stores, and there is no list to refresh.
   app->clear_main_content();
-  app->set_screen(new QWidget);
   retype(first->entry("student_name"), "Sita R.");
   click(first->update_btn);
   settle();

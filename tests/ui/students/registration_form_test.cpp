@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 
@@ -11,7 +12,12 @@ namespace {
 
 class RegistrationTest : public StudentsFixture {
  protected:
-  RegistrationForm* form() const { return screen->registration; }
+  // The form is built when its tab is first opened, so the user's first step is to open it.
+  RegistrationForm* form() const {
+    if (!screen->registration) click_tab(screen->notebook, 1);
+    EXPECT_NE(screen->registration, nullptr);
+    return screen->registration;
+  }
   QLineEdit* entry(const char* key) const { return qobject_cast<QLineEdit*>(form()->stu_vars.at(key)); }
   QComboBox* combo(const char* key) const { return qobject_cast<QComboBox*>(form()->stu_vars.at(key)); }
 
@@ -309,6 +315,21 @@ TEST_F(RegistrationTest, OutrightStoreFailureShowsExceptionAndSkipsTheRest) {
   EXPECT_EQ(boxes->shown[1].title, "Exception");
   EXPECT_FALSE(boxes->shown[1].text.isEmpty());
   EXPECT_EQ(entry("reg_no")->text(), "X-2");
+}
+
+// A long paste is stored whole: the toolkit would otherwise cut an entry at 32,767 characters and
+// still report success.
+TEST_F(RegistrationTest, AFortyThousandCharacterPasteIsStoredWhole) {
+  open_screen();
+  const QString address = QString(40000, QLatin1Char('a'));
+  type("reg_no", "S-1");
+  entry("address")->setFocus();
+  QApplication::clipboard()->setText(address);
+  QTest::keyClick(entry("address"), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(entry("address")->text().size(), 40000);
+  save();
+  EXPECT_EQ(boxes->last().title, "Success");
+  EXPECT_EQ(store::get_student("S-1")->address, address.toStdString());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// A signed-in main window showing the Students screen, over a fresh database, with every box
-// recorded by the scripted dialog service.
+// The shared screen fixture showing the Students screen.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +12,10 @@
 #include <ostream>
 #include <string>
 
-#include "store/connection.h"
 #include "store/students.h"
-#include "tests/support/db.h"
 #include "tests/support/records.h"
-#include "tests/support/scripted_dialogs.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/sql_helpers.h"
 #include "ui/shell/attendance_app.h"
 #include "ui/shell/list_view.h"
 #include "ui/students/students_screen.h"
@@ -39,49 +37,15 @@ inline store::StudentRecord student(const std::string& reg_no, const std::string
   return testsupport::sample_student(reg_no, name);
 }
 
-inline void run_sql(const std::string& sql) {
-  SQLite::Database db = store::get_connection();
-  db.exec(sql);
-}
+using testsupport::count_rows;
+using testsupport::run_sql;
+using testsupport::settle;
 
-inline long long count_rows(const std::string& table, const std::string& reg_no) {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db, "SELECT COUNT(*) FROM " + table + " WHERE reg_no = ?");
-  q.bind(1, reg_no);
-  q.executeStep();
-  return q.getColumn(0).getInt64();
-}
-
-// Lets deferred deletions (windows closed with WA_DeleteOnClose) happen.
-inline void settle() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
-
-class StudentsFixture : public ::testing::Test {
+class StudentsFixture : public testsupport::ScreenFixture {
  protected:
-  void SetUp() override {
-    testsupport::init_test_db();
-    boxes = &testsupport::ScriptedDialogs::install();
-  }
-
-  void TearDown() override {
-    root.reset();
-    settle();
-  }
-
   // Signs in with `role` and shows a freshly built Students screen.
   StudentsScreen* open_screen(const QString& role = QStringLiteral("admin")) {
-    if (!root) {
-      root = std::make_unique<QMainWindow>();
-      app = new AttendanceApp(root.get(), role);
-      root->show();
-    }
-    app->clear_main_content();
-    screen = new StudentsScreen(app);
-    app->set_screen(screen);
-    QCoreApplication::processEvents();
-    boxes->shown.clear();  // only what the user does from here on counts
+    screen = open<StudentsScreen>(role);
     return screen;
   }
 
@@ -98,27 +62,10 @@ class StudentsFixture : public ::testing::Test {
 
   // Clicks a row of the list as the user would; Ctrl adds it to the selection.
   void click_row(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    ListView* tree = screen->student_tree;
-    const QRect cell = tree->visualRect(tree->row_model()->index(row, 0));
-    ASSERT_TRUE(cell.isValid()) << "row " << row << " is not on screen";
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, cell.center());
+    ScreenFixture::click_row(screen->student_tree, row, modifiers);
   }
 
-  static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-
-  // Replaces the entry's text by typing, as a user selecting all and typing over it.
-  static void retype(QLineEdit* entry, const QString& text) {
-    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-      QTest::keyClick(entry, Qt::Key_Backspace);
-    else
-      QTest::keyClicks(entry, text);
-  }
-
-  std::unique_ptr<QMainWindow> root;
-  AttendanceApp* app = nullptr;
   StudentsScreen* screen = nullptr;
-  testsupport::ScriptedDialogs* boxes = nullptr;
 };
 
 }  // namespace students_test

@@ -65,6 +65,7 @@ TEST_F(ScreenTest, FeeButtonIsAbsentForTeacherWhileTheRestIsTheSame) {
   for (const QString& role : {QStringLiteral("teacher"), QStringLiteral("clerk")}) {
     root.reset();
     open_screen(role);
+    click_tab(screen->notebook, 1);  // the form's buttons exist once its tab has been opened
     bool fee_button = false;
     QStringList buttons;
     for (auto* button : screen->findChildren<QPushButton*>()) {

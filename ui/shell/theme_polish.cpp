@@ -1,4 +1,4 @@
-#include "ui/shell/theme_fonts.h"
+#include "ui/shell/theme_polish.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -7,21 +7,31 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTreeView>
+#include <limits>
 
-ThemeFonts::ThemeFonts(QObject* parent) : QObject(parent) {}
+namespace {
 
-void ThemeFonts::install() {
-  static QPointer<ThemeFonts> filter;
+constexpr int kToolkitDefaultMaxLength = 32767;
+
+}  // namespace
+
+ThemePolish::ThemePolish(QObject* parent) : QObject(parent) {}
+
+void ThemePolish::install() {
+  static QPointer<ThemePolish> filter;
   if (filter) return;
-  filter = new ThemeFonts(qApp);
+  filter = new ThemePolish(qApp);
   qApp->installEventFilter(filter);
 }
 
-bool ThemeFonts::eventFilter(QObject* watched, QEvent* event) {
+bool ThemePolish::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Polish || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
+  auto* entry = qobject_cast<QLineEdit*>(widget);
+  if (entry && entry->maxLength() == kToolkitDefaultMaxLength)
+    entry->setMaxLength(std::numeric_limits<int>::max());
   if (widget->testAttribute(Qt::WA_SetFont)) return false;
-  if (qobject_cast<QLineEdit*>(widget)) {
+  if (entry) {
     // The text part of a drop-down or spin box follows its owner instead.
     QWidget* owner = widget->parentWidget();
     if (qobject_cast<QComboBox*>(owner) || qobject_cast<QAbstractSpinBox*>(owner)) return false;
