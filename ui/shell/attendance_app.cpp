@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "common/dates.h"
+#include "ui/admin/data_management_screen.h"
+#include "ui/admin/staff_access_screen.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/nav_item.h"
@@ -251,9 +253,9 @@ void AttendanceApp::show_invoices() {
 }
 void AttendanceApp::show_staff_access() {
   if (!may_open(&AttendanceApp::show_staff_access)) return;
-  clear_main_content();
+  open_screen<StaffAccessScreen>();
 }
 void AttendanceApp::show_data_management() {
   if (!may_open(&AttendanceApp::show_data_management)) return;
-  clear_main_content();
+  open_screen<DataManagementScreen>();
 }

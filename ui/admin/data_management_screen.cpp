@@ -1,0 +1,318 @@
+#include "ui/admin/data_management_screen.h"
+
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "common/dates.h"
+#include "store/backup.h"
+#include "store/safety_copy.h"
+#include "ui/admin/admin_buttons.h"
+#include "ui/admin/background_work.h"
+#include "ui/admin/sql_file_text.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
+
+namespace {
+
+constexpr const char* kLoadedBlue = "#2980b9";
+constexpr const char* kPreviewText = "#a6e3a1";
+constexpr const char* kPreviewBackground = "#1e1e2e";
+constexpr const char* kUndoGrey = "#7f8c8d";
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QFrame* card(const QString& name) {
+  auto* frame = new QFrame;
+  frame->setObjectName(name);
+  frame->setAttribute(Qt::WA_StyledBackground, true);
+  frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; }")
+                           .arg(name, QLatin1String(palette::border_grey)));
+  return frame;
+}
+
+QLabel* card_title(const QString& text) {
+  return make_label(text, helvetica(14, true), QLatin1String(palette::dark_text));
+}
+
+QLabel* card_text(const QString& text) {
+  auto* label = make_label(text, helvetica(10), QLatin1String(palette::caption_grey));
+  label->setWordWrap(true);
+  label->setMaximumWidth(350);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+}  // namespace
+
+DataManagementScreen::DataManagementScreen(AttendanceApp* main_window)
+    : Screen(main_window, QStringLiteral("data_management_screen")), work(new BackgroundWork(this)) {
+  build_screen_header(
+      column,
+      {QStringLiteral("📂 DATA MANAGEMENT — Import & Export"), helvetica(18, true),
+       QLatin1String(palette::white), QLatin1String(palette::slate), 70, QMargins(30, 15, 30, 15)},
+      QStringLiteral("data_header"));
+
+  auto* body = new QWidget;
+  paint_background(body, QStringLiteral("data_body"), QLatin1String(palette::screen_background));
+  auto* rows = new QVBoxLayout(body);
+  rows->setContentsMargins(30, 30, 30, 30);
+  rows->setSpacing(0);
+  column->addWidget(body, 1);
+
+  // The two cards, each as wide as it needs plus an equal share of the spare width.
+  auto* cards = new QHBoxLayout;
+  cards->setContentsMargins(0, 0, 0, 0);
+  cards->setSpacing(20);
+  rows->addLayout(cards);
+  rows->addSpacing(20);
+
+  QFrame* import_card = card(QStringLiteral("import_card"));
+  auto* in = new QVBoxLayout(import_card);
+  in->setContentsMargins(25, 25, 25, 25);
+  in->setSpacing(0);
+  in->addWidget(card_title(QStringLiteral("📥 IMPORT SQL DATA")), 0, Qt::AlignLeft);
+  in->addSpacing(5);
+  in->addWidget(
+      card_text(QStringLiteral("Import student, attendance, fee, and course data from a .sql file.")), 0,
+      Qt::AlignLeft);
+  in->addSpacing(15);
+  auto* path_row = new QHBoxLayout;
+  path_row->setSpacing(0);
+  import_path_var = new QLineEdit;
+  import_path_var->setObjectName(QStringLiteral("import_path_var"));
+  import_path_var->setMinimumWidth(entry_width(import_path_var, 40));
+  path_row->addWidget(import_path_var, 1);
+  path_row->addSpacing(10);
+  browse_btn = make_button(QStringLiteral("BROWSE"), helvetica(9, true), QLatin1String(palette::white),
+                           QLatin1String(palette::primary));
+  browse_btn->setObjectName(QStringLiteral("browse_btn"));
+  path_row->addWidget(browse_btn);
+  in->addLayout(path_row);
+  in->addSpacing(10 + 5);
+  import_btn =
+      padded_button(QStringLiteral("⬆ IMPORT NOW"), helvetica(12, true), QLatin1String(palette::success), 10);
+  import_btn->setObjectName(QStringLiteral("import_btn"));
+  in->addWidget(import_btn);
+  in->addSpacing(5);
+  undo_btn =
+      padded_button(QStringLiteral("↩ UNDO LAST IMPORT"), helvetica(10, true), QLatin1String(kUndoGrey), 6);
+  undo_btn->setObjectName(QStringLiteral("undo_btn"));
+  in->addWidget(undo_btn);
+  in->addStretch(1);
+  cards->addWidget(import_card, 1);
+
+  QFrame* export_card = card(QStringLiteral("export_card"));
+  auto* out = new QVBoxLayout(export_card);
+  out->setContentsMargins(25, 25, 25, 25);
+  out->setSpacing(0);
+  out->addWidget(card_title(QStringLiteral("📤 EXPORT SQL BACKUP")), 0, Qt::AlignLeft);
+  out->addSpacing(5);
+  out->addWidget(
+      card_text(QStringLiteral("Export all data as a .sql file for backup or transfer to another system.")),
+      0, Qt::AlignLeft);
+  out->addSpacing(15 + 30);
+  export_btn = padded_button(QStringLiteral("⬇ EXPORT DATABASE"), helvetica(12, true),
+                             QLatin1String(palette::purple), 10);
+  export_btn->setObjectName(QStringLiteral("export_btn"));
+  out->addWidget(export_btn);
+  out->addStretch(1);
+  cards->addWidget(export_card, 1);
+
+  // The preview panel takes the remaining height.
+  QFrame* preview_panel = card(QStringLiteral("preview_panel"));
+  auto* panel = new QVBoxLayout(preview_panel);
+  panel->setContentsMargins(1, 1, 1, 1);  // inside the border
+  panel->setSpacing(0);
+  auto* heading = make_label(QStringLiteral("📄 SQL FILE PREVIEW"), helvetica(12, true),
+                             QLatin1String(palette::dark_text), QLatin1String(palette::heading_background));
+  heading->setStyleSheet(heading->styleSheet() + QStringLiteral(" padding: 8px 15px;"));
+  heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  panel->addWidget(heading);
+  auto* preview_holder = new QVBoxLayout;
+  preview_holder->setContentsMargins(5, 5, 5, 5);
+  sql_preview = new QPlainTextEdit;
+  sql_preview->setObjectName(QStringLiteral("sql_preview"));
+  sql_preview->setFont(courier(10));
+  sql_preview->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: none; }")
+                                 .arg(QLatin1String(kPreviewText), QLatin1String(kPreviewBackground)));
+  sql_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+  sql_preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sql_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sql_preview->setPlainText(QStringLiteral("-- Select a .sql file to preview its contents here...\n"));
+  sql_preview->setReadOnly(true);
+  preview_holder->addWidget(sql_preview, 1);
+  panel->addLayout(preview_holder, 1);
+  rows->addWidget(preview_panel, 1);
+
+  rows->addSpacing(10);
+  data_status = make_label(QString(), helvetica(10), QLatin1String(palette::caption_grey),
+                           QLatin1String(palette::screen_background));
+  data_status->setObjectName(QStringLiteral("data_status"));
+  data_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  rows->addWidget(data_status);
+  _set_status(QStringLiteral("Ready"), palette::caption_grey);
+
+  connect(browse_btn, &QPushButton::clicked, this, guarded(this, [this] { browse_sql_file(); }));
+  connect(import_btn, &QPushButton::clicked, this, guarded(this, [this] { do_import_sql(); }));
+  connect(undo_btn, &QPushButton::clicked, this, guarded(this, [this] { undo_last_import(); }));
+  connect(export_btn, &QPushButton::clicked, this, guarded(this, [this] { do_export_sql(); }));
+  _refresh_undo();
+}
+
+DataManagementScreen::~DataManagementScreen() {
+  // Waits for running work while the widgets it reports to still exist.
+  delete work;
+}
+
+bool DataManagementScreen::busy() const { return work->busy(); }
+
+void DataManagementScreen::_set_status(const QString& text, const char* colour) {
+  data_status->setText(text);
+  data_status->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                                 .arg(QLatin1String(colour), QLatin1String(palette::screen_background)));
+}
+
+void DataManagementScreen::_refresh_undo() { undo_btn->setEnabled(store::latest_safety_copy().has_value()); }
+
+void DataManagementScreen::_show_in_preview(SqlFileText& read) {
+  QTextDocument* previous = sql_preview->document();
+  QTextDocument* document = read.document.release();
+  document->setParent(sql_preview);
+  sql_preview->setDocument(document);
+  // The preview's first document belongs to the view itself; later ones were handed to it here.
+  if (previous && previous->parent() == sql_preview) previous->deleteLater();
+}
+
+void DataManagementScreen::browse_sql_file() {
+  if (busy()) return;
+  const QString path = dialogs().open_file(this, QStringLiteral("Select SQL File"),
+                                           QStringLiteral("SQL Files (*.sql);;All Files (*)"));
+  if (path.isEmpty()) return;
+  import_path_var->setText(path);
+  auto read = std::make_shared<SqlFileText>();
+  work->start(
+      QStringLiteral("Reading %1 …").arg(path),
+      [read, path, font = sql_preview->font(), target = thread()](const BackgroundWork::Report& report) {
+        *read = read_sql_file(path, font, target, report);
+      },
+      [this, read, path] {
+        if (!read->document) {
+          _set_status(QStringLiteral("Error reading file: %1").arg(read->error), palette::danger);
+          return;
+        }
+        _show_in_preview(*read);
+        _set_status(QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(read->line_count), kLoadedBlue);
+      });
+}
+
+void DataManagementScreen::do_import_sql() {
+  if (busy()) return;
+  const QString path = trimmed(import_path_var->text());
+  if (path.isEmpty()) {
+    dialogs().warning(this, QStringLiteral("Warning"), QStringLiteral("Please select a .sql file first."));
+    return;
+  }
+  if (!QFileInfo::exists(path)) {
+    dialogs().error(this, QStringLiteral("Error"), QStringLiteral("File not found."));
+    return;
+  }
+  const QString question =
+      QStringLiteral("Import data from:\n%1\n\nThis will insert/replace data in the database. Continue?")
+          .arg(path);
+  if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm Import"), question)) return;
+
+  auto outcome = std::make_shared<store::Outcome>();
+  work->start(
+      QStringLiteral("Importing %1 …").arg(path),
+      [outcome, file = path.toStdString()](const BackgroundWork::Report& report) {
+        // Nothing touches the database before its copy is safe.
+        try {
+          store::make_safety_copy(common::now_local());
+        } catch (const std::exception& e) {
+          *outcome = {false, std::string("Import cancelled: the safety copy could not be made: ") + e.what()};
+          return;
+        }
+        *outcome = store::import_sql_file(file, store::ScriptRun::batched, report);
+      },
+      [this, outcome] {
+        _refresh_undo();
+        if (show_outcome(this, *outcome, QStringLiteral("Success")))
+          _set_status(QStringLiteral("✅ Import completed successfully."), palette::success);
+        else
+          _set_status(QStringLiteral("❌ ") + q(outcome->message), palette::danger);
+      });
+}
+
+void DataManagementScreen::do_export_sql() {
+  if (busy()) return;
+  const QString suggested =
+      QStringLiteral("orvinta_backup_%1.sql").arg(q(common::compact_stamp(common::now_local())));
+  const QString path =
+      dialogs().save_file(this, QStringLiteral("Save SQL Export"), QStringLiteral("SQL Files (*.sql)"),
+                          QStringLiteral(".sql"), suggested);
+  if (path.isEmpty()) return;
+
+  struct Result {
+    store::Outcome outcome;
+    SqlFileText written;
+  };
+  auto result = std::make_shared<Result>();
+  work->start(
+      QStringLiteral("Exporting to %1 …").arg(path),
+      [result, path, font = sql_preview->font(), target = thread()](const BackgroundWork::Report& report) {
+        result->outcome = store::export_sql_file(path.toStdString(), report);
+        if (result->outcome.ok) result->written = read_sql_file(path, font, target, report);
+      },
+      [this, result, path] {
+        if (!show_outcome(this, result->outcome, QStringLiteral("Success"))) {
+          _set_status(QStringLiteral("❌ ") + q(result->outcome.message), palette::danger);
+          return;
+        }
+        _set_status(QStringLiteral("✅ Exported to: %1").arg(path), palette::success);
+        // A backup that cannot be read back leaves the preview as it was, unreported.
+        if (result->written.document) _show_in_preview(result->written);
+      });
+}
+
+void DataManagementScreen::undo_last_import() {
+  if (busy()) return;
+  const std::optional<store::SafetyCopy> copy = store::latest_safety_copy();
+  if (!copy) {
+    _refresh_undo();
+    return;
+  }
+  const QString time = q(store::stamp_as_time(copy->stamp));
+  if (!dialogs().ask_yes_no(
+          this, QStringLiteral("Confirm Undo"),
+          QStringLiteral("Restore the database as it was before the import of %1?").arg(time)))
+    return;
+  auto failure = std::make_shared<std::optional<std::string>>();
+  work->start(
+      QStringLiteral("Restoring the database as it was before the import of %1 …").arg(time),
+      [failure, file = copy->path](const BackgroundWork::Report&) {
+        try {
+          store::restore_safety_copy(file);
+        } catch (const std::exception& e) {
+          *failure = e.what();
+        }
+      },
+      [this, failure, time] {
+        if (*failure) {
+          dialogs().error(this, QStringLiteral("Error"), q(**failure));
+          _set_status(QStringLiteral("❌ ") + q(**failure), palette::danger);
+          return;
+        }
+        _set_status(QStringLiteral("✅ Database restored to %1.").arg(time), palette::success);
+      });
+}
