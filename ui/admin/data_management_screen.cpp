@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <exception>
@@ -186,11 +187,12 @@ void DataManagementScreen::_set_status(const QString& text, const char* colour) 
 void DataManagementScreen::_refresh_undo() { undo_btn->setEnabled(store::latest_safety_copy().has_value()); }
 
 void DataManagementScreen::_show_in_preview(SqlFileText& read) {
-  QTextDocument* previous = sql_preview->document();
+  const QPointer<QTextDocument> previous = sql_preview->document();
   QTextDocument* document = read.document.release();
   document->setParent(sql_preview);
+  document->setDefaultFont(sql_preview->font());
   sql_preview->setDocument(document);
-  // The preview's first document belongs to the view itself; later ones were handed to it here.
+  // The view may drop the document it had itself; one handed to it here goes once replaced.
   if (previous && previous->parent() == sql_preview) previous->deleteLater();
 }
 
@@ -203,8 +205,8 @@ void DataManagementScreen::browse_sql_file() {
   auto read = std::make_shared<SqlFileText>();
   work->start(
       QStringLiteral("Reading %1 …").arg(path),
-      [read, path, font = sql_preview->font(), target = thread()](const BackgroundWork::Report& report) {
-        *read = read_sql_file(path, font, target, report);
+      [read, path, target = thread()](const BackgroundWork::Report& report) {
+        *read = read_sql_file(path, target, report);
       },
       [this, read, path] {
         if (!read->document) {
@@ -270,9 +272,9 @@ void DataManagementScreen::do_export_sql() {
   auto result = std::make_shared<Result>();
   work->start(
       QStringLiteral("Exporting to %1 …").arg(path),
-      [result, path, font = sql_preview->font(), target = thread()](const BackgroundWork::Report& report) {
+      [result, path, target = thread()](const BackgroundWork::Report& report) {
         result->outcome = store::export_sql_file(path.toStdString(), report);
-        if (result->outcome.ok) result->written = read_sql_file(path, font, target, report);
+        if (result->outcome.ok) result->written = read_sql_file(path, target, report);
       },
       [this, result, path] {
         if (!show_outcome(this, result->outcome, QStringLiteral("Success"))) {

@@ -52,7 +52,7 @@ qsizetype invalid_utf8_at(std::string_view text) {
 
 qsizetype line_count_of(const QString& text) { return text.count(QLatin1Char('\n')) + 1; }
 
-SqlFileText read_sql_file(const QString& path, const QFont& font, QThread* target_thread,
+SqlFileText read_sql_file(const QString& path, QThread* target_thread,
                           const std::function<void(std::int64_t, std::int64_t)>& progress) {
   SqlFileText result;
   if (QFileInfo(path).isDir()) {
@@ -98,7 +98,6 @@ SqlFileText read_sql_file(const QString& path, const QFont& font, QThread* targe
   // Laid out lazily by the plain-text layout; built here, so the preview only has to take it.
   auto document = std::make_unique<QTextDocument>();
   document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-  document->setDefaultFont(font);
   document->setUndoRedoEnabled(false);
   document->setPlainText(text);
   if (target_thread) document->moveToThread(target_thread);

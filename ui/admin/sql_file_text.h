@@ -3,7 +3,6 @@
 // as UTF-8, with CR LF, CR and LF each read as one line break, laid into a plain-text document
 // that the preview can take over at once.
 
-#include <QFont>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -18,9 +17,10 @@ struct SqlFileText {
   qsizetype line_count = 0;                 // line breaks plus one
 };
 
-// Reads `path`; the document gets `font` and belongs to `target_thread` afterwards. `progress`
-// hears the bytes read out of the file's size.
-SqlFileText read_sql_file(const QString& path, const QFont& font, QThread* target_thread,
+// Reads `path`; the document belongs to `target_thread` afterwards. Fonts are per thread, so the
+// document is built without touching one: the thread that shows it sets its font (which also
+// drops anything laid out here). `progress` hears the work done.
+SqlFileText read_sql_file(const QString& path, QThread* target_thread,
                           const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
 // Line breaks plus one, in text whose line breaks are already single "\n".

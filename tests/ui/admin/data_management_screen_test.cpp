@@ -1,0 +1,377 @@
+#include "ui/admin/data_management_screen.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/connection.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/sql_helpers.h"
+#include "ui/admin/background_work.h"
+#include "ui/admin/work_progress_dialog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::count_rows;
+using testsupport::run_sql;
+using testsupport::ShownDialog;
+
+constexpr const char* kStartText = "-- Select a .sql file to preview its contents here...\n";
+
+ShownDialog box(const QString& kind, const QString& title, const QString& text) {
+  return {kind, title, text, {}};
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every table of the database with its rows, cells as text.
+std::map<std::string, std::vector<std::string>> snapshot() {
+  SQLite::Database db = store::get_connection();
+  std::vector<std::string> tables;
+  SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+  std::map<std::string, std::vector<std::string>> all;
+  for (const std::string& table : tables) {
+    auto& rows = all[table];
+    SQLite::Statement q(db, "SELECT * FROM \"" + table + "\"");
+    while (q.executeStep()) {
+      std::string row;
+      for (int c = 0; c < q.getColumnCount(); ++c)
+        row += (q.getColumn(c).isNull() ? "NULL" : q.getColumn(c).getString()) + "|";
+      rows.push_back(row);
+    }
+  }
+  return all;
+}
+
+class DataManagementTest : public testsupport::ScreenFixture {
+ protected:
+  DataManagementScreen* open_screen() {
+    screen = open<DataManagementScreen>();
+    return screen;
+  }
+
+  // Lets the worker finish and its outcome be shown.
+  void wait_for_work() {
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->busy(), 60000);
+    testsupport::settle();
+  }
+
+  void press(QPushButton* button) {
+    click(button);
+    wait_for_work();
+  }
+
+  QString status() const { return screen->data_status->text(); }
+  QString status_colour() const {
+    screen->data_status->ensurePolished();
+    return screen->data_status->palette().color(QPalette::WindowText).name();
+  }
+
+  void import_file(const QString& path, bool confirm = true) {
+    retype(screen->import_path_var, path);
+    boxes->answers = {confirm};
+    press(screen->import_btn);
+  }
+
+  DataManagementScreen* screen = nullptr;
+};
+
+TEST_F(DataManagementTest, StartsEmptyWithTheStartingTextAndReady) {
+  open_screen();
+  app->show_data_management();
+  testsupport::settle();
+  screen = app->shown_screen<DataManagementScreen>();
+  ASSERT_NE(screen, nullptr);
+
+  EXPECT_EQ(screen->findChild<QLabel*>("data_header_title")->text(), "📂 DATA MANAGEMENT — Import & Export");
+  EXPECT_EQ(screen->import_path_var->objectName(), "import_path_var");
+  EXPECT_TRUE(screen->import_path_var->text().isEmpty());
+  EXPECT_EQ(screen->sql_preview->objectName(), "sql_preview");
+  EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);
+  EXPECT_TRUE(screen->sql_preview->isReadOnly());
+  EXPECT_EQ(screen->sql_preview->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(screen->sql_preview->font().family(), "Courier");
+  EXPECT_EQ(screen->sql_preview->font().pointSize(), 10);
+  screen->sql_preview->ensurePolished();
+  EXPECT_EQ(screen->sql_preview->palette().color(QPalette::Text).name(), "#a6e3a1");
+  EXPECT_EQ(screen->sql_preview->palette().color(QPalette::Base).name(), "#1e1e2e");
+  EXPECT_EQ(screen->data_status->objectName(), "data_status");
+  EXPECT_EQ(status(), "Ready");
+  EXPECT_EQ(status_colour(), "#7f8c8d");
+  EXPECT_EQ(screen->undo_btn->text(), "↩ UNDO LAST IMPORT");
+  EXPECT_FALSE(screen->undo_btn->isEnabled());  // no safety copy yet
+
+  root.reset();
+  sign_in(QStringLiteral("teacher"));
+  app->show_data_management();
+  EXPECT_EQ(app->shown_screen<DataManagementScreen>(), nullptr);
+}
+
+TEST_F(DataManagementTest, ImportAsksNothingUntilThePathNamesSomethingAndNoChangesNothing) {
+  write_file("script.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  open_screen();
+  const auto before = snapshot();
+  struct Case {
+    QString typed;
+    std::vector<ShownDialog> shown;
+  } cases[] = {
+      {"", {box("warning", "Warning", "Please select a .sql file first.")}},
+      {"    ", {box("warning", "Warning", "Please select a .sql file first.")}},
+      {"nothing-here.sql", {box("error", "Error", "File not found.")}},
+      {"  script.sql ",
+       {box("ask_yes_no", "Confirm Import",
+            "Import data from:\nscript.sql\n\nThis will insert/replace data in the database. Continue?")}},
+  };
+  for (const Case& c : cases) {
+    boxes->shown.clear();
+    import_file(c.typed, /*confirm=*/false);
+    EXPECT_EQ(boxes->shown, c.shown) << "'" << c.typed.toStdString() << "'";
+    EXPECT_EQ(status(), "Ready");
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(fs::exists("backups"));  // no copy for an import that does not run
+}
+
+TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) {
+  run_sql(
+      "INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('S-1', 1500, NULL, "
+      "'2026-12-01', 'Paid')");
+  const auto before = snapshot();
+  write_file("half.sql",
+             "INSERT INTO courses (course_name) VALUES ('Pottery');\n"
+             "DELETE FROM users WHERE username = 'teacher';\n"
+             "INSERT INTO students (reg_no) VALUES (NULL, 'too', 'many');\n"
+             "INSERT INTO courses (course_name) VALUES ('Never');\n");
+  open_screen();
+  import_file("half.sql");
+
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  const QString message = boxes->last().text;
+  EXPECT_EQ(boxes->last().kind, "error");
+  EXPECT_EQ(boxes->last().title, "Error");
+  EXPECT_TRUE(message.startsWith("Import failed: ")) << message.toStdString();
+  EXPECT_EQ(status(), "❌ " + message);
+  EXPECT_EQ(status_colour(), "#e74c3c");
+  EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);  // the import leaves the preview alone
+  // The statements before the failing one stay applied.
+  EXPECT_EQ(count_rows("courses WHERE course_name = 'Pottery'"), 1);
+  EXPECT_EQ(count_rows("users"), 1);
+  EXPECT_EQ(count_rows("courses WHERE course_name = 'Never'"), 0);
+
+  // The copy taken before the import holds the database as it was.
+  ASSERT_TRUE(screen->undo_btn->isEnabled());
+  std::vector<fs::path> copies(fs::directory_iterator("backups"), fs::directory_iterator{});
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string name = copies[0].filename().string();
+  const QRegularExpression form(
+      "^brellin-before-import-(\\d{4})(\\d{2})(\\d{2})_(\\d{2})(\\d{2})(\\d{2})\\.db$");
+  const auto match = form.match(QString::fromStdString(name));
+  ASSERT_TRUE(match.hasMatch()) << name;
+  const QString time = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                           .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4),
+                                match.captured(5), match.captured(6));
+
+  boxes->shown.clear();
+  boxes->answers = {false};
+  press(screen->undo_btn);
+  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{
+                              box("ask_yes_no", "Confirm Undo",
+                                  "Restore the database as it was before the import of " + time + "?")});
+  EXPECT_NE(snapshot(), before);
+
+  boxes->shown.clear();
+  boxes->answers = {true};
+  press(screen->undo_btn);
+  EXPECT_EQ(boxes->shown.size(), 1u);  // the question only
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(status(), "✅ Database restored to " + time + ".");
+  EXPECT_EQ(status_colour(), "#27ae60");
+}
+
+TEST_F(DataManagementTest, ASuccessfulImportAndAFolderPathReportTheStoresMessages) {
+  write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  fs::create_directory("folder.sql");
+  open_screen();
+
+  import_file("good.sql");
+  EXPECT_EQ(boxes->last(), box("info", "Success", "SQL file imported successfully."));
+  EXPECT_EQ(status(), "✅ Import completed successfully.");
+  EXPECT_EQ(status_colour(), "#27ae60");
+  EXPECT_EQ(count_rows("courses WHERE course_name = 'Pottery'"), 1);
+
+  // A folder passes the existence test and reaches the store.
+  boxes->shown.clear();
+  import_file("folder.sql");
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->last().kind, "error");
+  EXPECT_TRUE(boxes->last().text.startsWith("Import failed: ")) << boxes->last().text.toStdString();
+  EXPECT_EQ(status(), "❌ " + boxes->last().text);
+}
+
+TEST_F(DataManagementTest, ABackupsFileInTheWayCancelsTheImportWithNothingChanged) {
+  write_file("backups", "in the way");
+  write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  open_screen();
+  const auto before = snapshot();
+  import_file("good.sql");
+  const QString message =
+      "Import cancelled: the safety copy could not be made: backups exists and is not a folder";
+  EXPECT_EQ(boxes->last(), box("error", "Error", message));
+  EXPECT_EQ(status(), "❌ " + message);
+  EXPECT_EQ(status_colour(), "#e74c3c");
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(screen->undo_btn->isEnabled());
+}
+
+TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUnreadableFiles) {
+  open_screen();
+  // Cancelled: nothing changes.
+  press(screen->browse_btn);
+  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{
+                              box("open_file", "Select SQL File", "SQL Files (*.sql);;All Files (*)")});
+  EXPECT_TRUE(screen->import_path_var->text().isEmpty());
+  EXPECT_EQ(status(), "Ready");
+
+  struct Case {
+    std::string bytes;
+    QString text;
+    int lines;
+  } cases[] = {
+      {"", "", 1},
+      {"one", "one", 1},
+      {"a\r\nb\rc\nd", "a\nb\nc\nd", 4},
+      {"a\n\n", "a\n\n", 3},
+      {"-- Ünïcödé 🎓\r\n", "-- Ünïcödé 🎓\n", 2},
+  };
+  for (const Case& c : cases) {
+    write_file("pick.sql", c.bytes);
+    boxes->file_names = {"pick.sql"};
+    press(screen->browse_btn);
+    EXPECT_EQ(screen->sql_preview->toPlainText(), c.text);
+    EXPECT_EQ(status(), QStringLiteral("Loaded: pick.sql (%1 lines)").arg(c.lines));
+    EXPECT_EQ(status_colour(), "#2980b9");
+    EXPECT_TRUE(screen->sql_preview->isReadOnly());
+  }
+
+  write_file("broken.sql", "SELECT 1;\n\xff\xfe");
+  boxes->file_names = {"broken.sql"};
+  press(screen->browse_btn);
+  EXPECT_EQ(status(), "Error reading file: the file is not valid UTF-8 text (byte 0xFF at offset 10)");
+  EXPECT_EQ(status_colour(), "#e74c3c");
+  EXPECT_EQ(screen->sql_preview->toPlainText(), "-- Ünïcödé 🎓\n");  // the previous content stays
+  EXPECT_EQ(screen->import_path_var->text(), "broken.sql");
+  EXPECT_EQ(boxes->shown.back().kind, "open_file");  // the status line only, no box
+}
+
+TEST_F(DataManagementTest, ExportSuggestsATimedNameAndShowsTheBackupItWrote) {
+  open_screen();
+  press(screen->export_btn);  // cancelled
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const ShownDialog asked = boxes->shown[0];
+  EXPECT_EQ(asked.kind, "save_file");
+  EXPECT_EQ(asked.title, "Save SQL Export");
+  EXPECT_EQ(asked.text, "SQL Files (*.sql)");
+  const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd_");
+  EXPECT_TRUE(
+      QRegularExpression("^\\.sql\\|orvinta_backup_\\d{8}_\\d{6}\\.sql$").match(asked.extra).hasMatch())
+      << asked.extra.toStdString();
+  EXPECT_TRUE(asked.extra.contains("orvinta_backup_" + stamp)) << asked.extra.toStdString();
+  EXPECT_EQ(status(), "Ready");
+  EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);
+
+  boxes->shown.clear();
+  boxes->file_names = {"out.sql"};
+  press(screen->export_btn);
+  EXPECT_EQ(boxes->last(), box("info", "Success", "Database exported to out.sql"));
+  EXPECT_EQ(status(), "✅ Exported to: out.sql");
+  EXPECT_EQ(status_colour(), "#27ae60");
+  const QString preview = screen->sql_preview->toPlainText();
+  EXPECT_TRUE(preview.startsWith("-- Orvinta Database Export\n")) << preview.left(80).toStdString();
+  EXPECT_EQ(preview, QString::fromStdString(read_file("out.sql")));
+
+  // The backup ends without a line break: BROWSE counts exactly its lines.
+  const std::string written = read_file("out.sql");
+  ASSERT_NE(written.back(), '\n');
+  const auto lines = std::count(written.begin(), written.end(), '\n') + 1;
+  boxes->file_names = {"out.sql"};
+  press(screen->browse_btn);
+  EXPECT_EQ(status(), QStringLiteral("Loaded: out.sql (%1 lines)").arg(lines));
+
+  boxes->shown.clear();
+  boxes->file_names = {"no-such-folder/out.sql"};
+  press(screen->export_btn);
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->last().kind, "error");
+  EXPECT_TRUE(boxes->last().text.startsWith("Export failed: ")) << boxes->last().text.toStdString();
+  EXPECT_EQ(status(), "❌ " + boxes->last().text);
+  EXPECT_EQ(screen->sql_preview->toPlainText(), preview);
+}
+
+TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowKeepsWorking) {
+  std::string script;
+  constexpr int kRows = 60000;
+  for (int i = 0; i < kRows; ++i)
+    script += "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S-" + std::to_string(i) +
+              "', '2026-12-01', 'P');\n";
+  write_file("long.sql", script);
+  open_screen();
+
+  // A timer of the window's event loop, counting its ticks while the import runs.
+  int ticks_while_busy = 0;
+  bool dialog_seen_modal = false;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!screen->busy()) return;
+    ++ticks_while_busy;
+    const auto* dialog = screen->work->progress_dialog();
+    dialog_seen_modal = dialog_seen_modal || (dialog && dialog->isVisible() && dialog->isModal());
+  });
+  ticker.start(5);
+
+  retype(screen->import_path_var, "long.sql");
+  boxes->answers = {true};
+  click(screen->import_btn);
+  ASSERT_TRUE(screen->busy());
+  // Neither a second import nor an export starts meanwhile, and closing the window waits.
+  boxes->answers = {true};
+  screen->do_import_sql();
+  screen->do_export_sql();
+  EXPECT_EQ(boxes->shown.size(), 1u);  // the one "Confirm Import"
+  EXPECT_FALSE(root->close());
+  EXPECT_TRUE(root->isVisible());
+
+  wait_for_work();
+  EXPECT_GT(ticks_while_busy, 0);
+  EXPECT_TRUE(dialog_seen_modal);
+  const WorkProgressDialog* dialog = screen->work->progress_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->value(), dialog->maximum());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(boxes->last(), box("info", "Success", "SQL file imported successfully."));
+  EXPECT_EQ(count_rows("student_attendance"), kRows);  // never half run
+  EXPECT_FALSE(root->isVisible());                     // the close asked for happened afterwards
+}
+
+}  // namespace
