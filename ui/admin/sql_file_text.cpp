@@ -8,45 +8,11 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace {
 
 constexpr qint64 kChunk = 4 << 20;
-
-// Offset of the first byte that is not part of well-formed UTF-8, or -1.
-qsizetype invalid_utf8_at(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte: no overlong forms, no surrogates
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return static_cast<qsizetype>(i);
-    }
-    if (text.size() - i < length) return static_cast<qsizetype>(i);
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return static_cast<qsizetype>(i);
-    for (std::size_t k = 2; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if (next < 0x80 || next > 0xBF) return static_cast<qsizetype>(i);
-    }
-    i += length;
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -80,10 +46,11 @@ SqlFileText read_sql_file(const QString& path, QThread* target_thread,
     result.error = file.errorString();
     return result;
   }
-  if (const qsizetype at = invalid_utf8_at(std::string_view(bytes.constData(), bytes.size())); at >= 0) {
+  if (const std::size_t at = common::invalid_utf8_at(std::string_view(bytes.constData(), bytes.size()));
+      at != std::string_view::npos) {
     char where[96];
     std::snprintf(where, sizeof where, "the file is not valid UTF-8 text (byte 0x%02X at offset %lld)",
-                  static_cast<unsigned char>(bytes[at]), static_cast<long long>(at));
+                  static_cast<unsigned char>(bytes[static_cast<qsizetype>(at)]), static_cast<long long>(at));
     result.error = QString::fromLatin1(where);
     return result;
   }
