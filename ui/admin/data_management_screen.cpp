@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -49,8 +51,12 @@ QLabel* card_title(const QString& text) {
 QLabel* card_text(const QString& text) {
   auto* label = make_label(text, helvetica(10), QLatin1String(palette::caption_grey));
   label->setWordWrap(true);
-  label->setMaximumWidth(350);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Wrapped at 350 px. The height is fixed from that width: nested layouts do not ask a wrapping
+  // label for its height at the width they give it.
+  const int width = std::min(350, QFontMetrics(label->font()).horizontalAdvance(text) + 1);
+  label->setFixedWidth(width);
+  label->setFixedHeight(label->heightForWidth(width));
   return label;
 }
 
@@ -265,25 +271,32 @@ void DataManagementScreen::do_export_sql() {
                           QStringLiteral(".sql"), suggested);
   if (path.isEmpty()) return;
 
-  struct Result {
-    store::Outcome outcome;
-    SqlFileText written;
-  };
-  auto result = std::make_shared<Result>();
+  auto outcome = std::make_shared<store::Outcome>();
   work->start(
       QStringLiteral("Exporting to %1 …").arg(path),
-      [result, path, target = thread()](const BackgroundWork::Report& report) {
-        result->outcome = store::export_sql_file(path.toStdString(), report);
-        if (result->outcome.ok) result->written = read_sql_file(path, target, report);
+      [outcome, path](const BackgroundWork::Report& report) {
+        *outcome = store::export_sql_file(path.toStdString(), report);
       },
-      [this, result, path] {
-        if (!show_outcome(this, result->outcome, QStringLiteral("Success"))) {
-          _set_status(QStringLiteral("❌ ") + q(result->outcome.message), palette::danger);
+      [this, outcome, path] {
+        if (!show_outcome(this, *outcome, QStringLiteral("Success"))) {
+          _set_status(QStringLiteral("❌ ") + q(outcome->message), palette::danger);
           return;
         }
         _set_status(QStringLiteral("✅ Exported to: %1").arg(path), palette::success);
+        _read_back(path);
+      });
+}
+
+void DataManagementScreen::_read_back(const QString& path) {
+  auto read = std::make_shared<SqlFileText>();
+  work->start(
+      QStringLiteral("Reading %1 …").arg(path),
+      [read, path, target = thread()](const BackgroundWork::Report& report) {
+        *read = read_sql_file(path, target, report);
+      },
+      [this, read] {
         // A backup that cannot be read back leaves the preview as it was, unreported.
-        if (result->written.document) _show_in_preview(result->written);
+        if (read->document) _show_in_preview(*read);
       });
 }
 

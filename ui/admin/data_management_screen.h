@@ -46,6 +46,8 @@ class DataManagementScreen : public Screen {
   void _set_status(const QString& text, const char* colour);
   // Replaces the preview's whole content with a document read off the user-interface thread.
   void _show_in_preview(SqlFileText& read);
+  // Shows the backup just written in the preview, read on the worker after the export.
+  void _read_back(const QString& path);
   // Enabled only while a safety copy exists.
   void _refresh_undo();
 };
