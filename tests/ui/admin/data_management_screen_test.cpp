@@ -283,6 +283,15 @@ TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUn
   EXPECT_EQ(screen->sql_preview->toPlainText(), "-- Ünïcödé 🎓\n");  // the previous content stays
   EXPECT_EQ(screen->import_path_var->text(), "broken.sql");
   EXPECT_EQ(boxes->shown.back().kind, "open_file");  // the status line only, no box
+
+  // Cancelling either dialog later leaves path, preview and status line as they are.
+  const QString status_before = status();
+  for (QPushButton* button : {screen->browse_btn, screen->export_btn}) {
+    press(button);
+    EXPECT_EQ(screen->import_path_var->text(), "broken.sql");
+    EXPECT_EQ(screen->sql_preview->toPlainText(), "-- Ünïcödé 🎓\n");
+    EXPECT_EQ(status(), status_before);
+  }
 }
 
 TEST_F(DataManagementTest, ExportSuggestsATimedNameAndShowsTheBackupItWrote) {
