@@ -117,22 +117,37 @@ void import_through_screen(benchmark::State& state) {
   LoopWatch watch;
   double op = 0, baseline = 0, worst_gap = 0;
   int n = 0;
-  for (auto _ : state) {
+  const auto through_screen = [&] {
     g_dialogs->last_message.clear();
     shown->import_path_var->setText(QString::fromLatin1(kBackup));
-    auto t0 = Clock::now();
+    const auto t0 = Clock::now();
     watch.start();
     shown->do_import_sql();
     loop_until([&] { return !shown->busy(); });
-    const double a = ms_since(t0);
+    const double took = ms_since(t0);
     worst_gap = std::max(worst_gap, watch.stop_ms());
     if (g_dialogs->last_message != QStringLiteral("SQL file imported successfully."))
       state.SkipWithError(g_dialogs->last_message.toStdString().c_str());
-
-    t0 = Clock::now();
-    const store::Outcome alone = store::import_sql_file(kBackup);
-    const double b = ms_since(t0);
-    if (!alone.ok) state.SkipWithError(alone.message.c_str());
+    return took;
+  };
+  const auto alone = [&] {
+    const auto t0 = Clock::now();
+    const store::Outcome outcome = store::import_sql_file(kBackup);
+    const double took = ms_since(t0);
+    if (!outcome.ok) state.SkipWithError(outcome.message.c_str());
+    return took;
+  };
+  for (auto _ : state) {
+    // Each replays the same backup over the same rows; the order alternates, so neither always
+    // finds the other's pages in the cache.
+    double a = 0, b = 0;
+    if (n % 2 == 0) {
+      a = through_screen();
+      b = alone();
+    } else {
+      b = alone();
+      a = through_screen();
+    }
     op += a;
     baseline += b;
     ++n;
@@ -258,7 +273,7 @@ int main(int argc, char** argv) {
   g_window = &window;
 
   for (auto [name, run, iterations] :
-       {std::tuple{"admin/import_through_screen_vs_store_alone", &import_through_screen, 2},
+       {std::tuple{"admin/import_through_screen_vs_store_alone", &import_through_screen, 4},
         std::tuple{"admin/export_through_screen_vs_store_alone", &export_through_screen, 3},
         std::tuple{"admin/safety_copy_vs_shell_backup", &safety_copy_vs_shell, 5},
         std::tuple{"admin/browse_large_backup_vs_read_and_decode", &browse_large_backup, 3}})
