@@ -65,6 +65,7 @@ void BackgroundWork::deliver_progress() {
   std::int64_t done = 0, total = 0;
   {
     const std::lock_guard lock(progress_mutex_);
+    if (!progress_posted_) return;  // nothing new since the last delivery
     done = progress_done_;
     total = progress_total_;
     progress_posted_ = false;
@@ -85,7 +86,8 @@ void BackgroundWork::finish() {
   thread_->wait();
   delete thread_;
   thread_ = nullptr;
-  // The last figures may still wait in the queue: show them before the dialog goes.
+  // The last figures may still wait in the queue: show them before the dialog goes. Work that
+  // reported nothing leaves the bar where it was.
   deliver_progress();
   if (dialog_) {
     dialog_->release();
