@@ -78,10 +78,7 @@ QFrame* make_document_view(const QString& text, int points) {
   // The lines stay left-justified; the block sits in the middle, as on the printed page.
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setIndent(0);
-  // The window keeps the size it is given; a text wider than that is cut at the edge until the
-  // user widens the window, as on a narrow page.
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  label->setMinimumSize(0, 0);
+  // The window never gets narrower than the lines: a cut-off amount would misread the document.
   layout->addWidget(label, 1);
   return frame;
 }

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -107,8 +108,9 @@ FeeCollectionTab::FeeCollectionTab(QWidget* owner, QWidget* parent) : QWidget(pa
   body->addWidget(summary);
   column->addLayout(body, 1);
 
-  connect(fee_search_var->lineEdit(), &QLineEdit::returnPressed, this,
-          guarded(this, [this] { load_fee_student_profile(); }));
+  // Return is taken here: the drop-down hands a Return its text field ignores back to it, which
+  // would look the student up twice.
+  fee_search_var->lineEdit()->installEventFilter(this);
   connect(search_btn, &QPushButton::clicked, this, guarded(this, [this] { load_fee_student_profile(); }));
   connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { save_receipt(); }));
   connect(print_btn, &QPushButton::clicked, this, guarded(this, [this] { print_receipt(); }));
@@ -182,8 +184,7 @@ QWidget* FeeCollectionTab::_build_profile_box() {
     grid->addWidget(value, row, col + 1);
     profile_labels.insert(QLatin1String(keys[i]), value);
   }
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 1);
+  grid->setColumnStretch(4, 1);  // the pairs sit together at the left
   column->addWidget(grid_holder);
   return box;
 }
@@ -291,6 +292,13 @@ QWidget* FeeCollectionTab::_build_summary_box() {
 }
 
 bool FeeCollectionTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fee_search_var->lineEdit()) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    run_guarded(this, [this] { load_fee_student_profile(); });
+    return true;
+  }
   if (event->type() == QEvent::KeyRelease) run_guarded(this, [this] { update_fee_summary(); });
   return QWidget::eventFilter(watched, event);
 }

@@ -99,7 +99,10 @@ TEST_F(DocumentExportTest, InvoicePreviewsAreWindowsOfTheMainWindowThatSaveTheir
   EXPECT_FALSE(first->isModal());
   EXPECT_EQ(first->windowTitle(), "Invoice View - 12");
   EXPECT_EQ(second->windowTitle(), "Invoice View - 13");
-  EXPECT_EQ(first->size(), QSize(400, 550));
+  // 400 x 550, or wider where the lines need it: no line is cut off.
+  EXPECT_EQ(first->height(), 550);
+  EXPECT_GE(first->width(), 400);
+  EXPECT_GE(first->document->width(), first->document->sizeHint().width());
   EXPECT_EQ(first->document->text().toStdString(), invoice_text(invoice(12, 1500)));
   EXPECT_EQ(first->document->font().family(), "Courier");
   EXPECT_EQ(first->document->font().pointSize(), 11);
