@@ -349,13 +349,8 @@ void FeeCollectionTab::update_fee_summary() {
   pay_vars.net_payable->setText(amount_text(net));
   pay_vars.balance->setText(amount_text(balance));
   if (dues_tree->row_count() == 0) return;
-  std::vector<ListRow> rows;
-  rows.reserve(static_cast<std::size_t>(dues_tree->row_count()));
-  for (int row = 0; row < dues_tree->row_count(); ++row)
-    rows.push_back({dues_tree->row_cells(row), dues_tree->row_tag(row)});
-  rows.front().cells[kDiscColumn] = amount_text(*discount);
-  rows.front().cells[kBalColumn] = amount_text(balance);
-  dues_tree->set_rows(std::move(rows));
+  dues_tree->set_cell(0, kDiscColumn, amount_text(*discount));
+  dues_tree->set_cell(0, kBalColumn, amount_text(balance));
 }
 
 FeeCollectionTab::SavedReceipt FeeCollectionTab::_current_receipt() const {
