@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "common/text_forms.h"
 #include "ui/fees/document_export.h"
 #include "ui/fees/documents.h"
 #include "ui/shell/building_blocks.h"
@@ -34,10 +34,10 @@ InvoicePreview::InvoicePreview(QWidget* main_window, const store::InvoiceDetail&
   save_btn = make_button(QStringLiteral("💾 SAVE / PRINT"), helvetica(10, true), QLatin1String(palette::white),
                          QLatin1String(palette::success));
   save_btn->setObjectName(QStringLiteral("save_btn"));
-  save_btn->setFixedWidth(text_width(save_btn, 15) + 24);
+  save_btn->setFixedWidth(std::max(text_width(save_btn, 15) + 24, save_btn->sizeHint().width()));
   close_btn = new QPushButton(QStringLiteral("CLOSE"));
   close_btn->setObjectName(QStringLiteral("close_btn"));
-  close_btn->setFixedWidth(text_width(close_btn, 15) + 24);
+  close_btn->setFixedWidth(std::max(text_width(close_btn, 15) + 24, close_btn->sizeHint().width()));
   buttons->addWidget(save_btn);
   buttons->addStretch(1);
   buttons->addWidget(close_btn);
