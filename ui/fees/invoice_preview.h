@@ -8,7 +8,7 @@ class QLabel;
 class QPushButton;
 
 // A window of the main window showing one invoice document; never modal, several may be open,
-// and its text never changes once shown.
+// and its text never changes once shown. The caller shows it (show()); it deletes itself when closed.
 class InvoicePreview : public QWidget {
   Q_OBJECT
  public:

@@ -11,7 +11,8 @@ class QPushButton;
 // A window of the main window showing one receipt; never modal, several may be open, and its
 // text never changes once shown. The file is named after the receipt number that
 // `current_receipt_no` gives at the moment of saving; once it gives nothing (the Fee Billing
-// screen is gone), after the number the preview was opened with.
+// screen is gone), after the number the preview was opened with. The caller shows it; it deletes
+// itself when closed.
 class ReceiptPreview : public QWidget {
   Q_OBJECT
  public:
