@@ -13,6 +13,7 @@
 #include "common/text_forms.h"
 #include "store/fees.h"
 #include "store/students.h"
+#include "ui/fees/invoice_preview.h"
 #include "ui/fees/manual_invoice_window.h"
 #include "ui/shell/attendance_app.h"
 #include "ui/shell/building_blocks.h"
@@ -149,7 +150,9 @@ void InvoicesScreen::view_selected_invoice() {
     dialogs().error(this, QStringLiteral("Error"), QStringLiteral("Could not retrieve invoice details."));
     return;
   }
-  // The invoice preview is opened here once the invoice document exists.
+  // A window of the main window: it stays open when this screen is left.
+  auto* preview = new InvoicePreview(app, *detail);
+  preview->show();
 }
 
 void InvoicesScreen::open_manual_invoice_dialog() {

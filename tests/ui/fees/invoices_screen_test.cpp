@@ -1,5 +1,9 @@
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
+
+#include "ui/fees/invoice_preview.h"
 
 #include "tests/ui/fees/invoices_fixture.h"
 
@@ -94,6 +98,7 @@ TEST_F(ScreenTest, ViewWithNothingSelectedWarnsAndOpensNothing) {
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->last(),
             (testsupport::ShownDialog{"warning", "Warning", "Please select an invoice from the list.", ""}));
+  EXPECT_TRUE(app->findChildren<InvoicePreview*>().isEmpty());
 }
 
 TEST_F(ScreenTest, ViewOfAnInvoiceGoneSinceTheListWasFilledShowsAnErrorAndOpensNothing) {
@@ -115,6 +120,49 @@ TEST_F(ScreenTest, ViewOfAnInvoiceGoneSinceTheListWasFilledShowsAnErrorAndOpensN
               (testsupport::ShownDialog{"error", "Error", "Could not retrieve invoice details.", ""}));
   }
   EXPECT_EQ(listed_invoices(), QStringList({"2", "1"}));
+  EXPECT_TRUE(app->findChildren<InvoicePreview*>().isEmpty());
+}
+
+TEST_F(ScreenTest, ViewOpensTheTopmostSelectedInvoiceInAPreviewThatOutlivesTheScreen) {
+  register_student("S-1", "Sita Rai");
+  register_student("S-2", "Ram Thapa");
+  add_fee("S-1", 1500, "Admission Fee", "2025-01-05");
+  add_fee("S-2", 1250.5, "Monthly Fee (Arts)", "2025-02-01");
+  add_fee("S-1", 700, "Exam Fee", "2025-03-01");
+  open_screen();
+  ASSERT_EQ(listed_invoices(), QStringList({"3", "2", "1"}));
+
+  // Selected bottom-up with Ctrl: the topmost of the two is invoice 2.
+  click_row(screen->inv_tree, 2);
+  click_row(screen->inv_tree, 1, Qt::ControlModifier);
+  ASSERT_EQ(screen->inv_tree->selected_rows(), std::vector<int>({1, 2}));
+  click(screen->view_btn);
+
+  EXPECT_TRUE(boxes->shown.empty());
+  const auto previews = app->findChildren<InvoicePreview*>();
+  ASSERT_EQ(previews.size(), 1);
+  QPointer<InvoicePreview> preview = previews.front();
+  EXPECT_TRUE(preview->isWindow());
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->windowTitle(), "Invoice View - 2");
+  const QStringList lines = preview->document->text().split('\n');
+  ASSERT_GE(lines.size(), 19);
+  EXPECT_EQ(lines[4], "INVOICE NO: " + QString(12, ' ') + "2" + QString(12, ' '));
+  EXPECT_EQ(lines[5], "Date      : 2025-02-01");
+  EXPECT_EQ(lines[8], "Reg No    : S-2");
+  EXPECT_EQ(lines[9], "Student   : Ram Thapa");
+  EXPECT_EQ(lines[16], "Monthly Fee (Arts)" + QString(7 + 1 + 5, ' ') + "1250.50");
+  EXPECT_EQ(lines[18], "Total Amount: " + QString(22, ' ') + "1250.5");
+
+  // Saving writes the invoice of the number shown.
+  click(preview->save_btn);
+  QFile saved(QStringLiteral("prints/invoice_2.txt"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(saved.readAll()), preview->document->text());
+
+  app->show_students();
+  settle();
+  EXPECT_TRUE(preview && preview->isVisible());
 }
 
 }  // namespace
