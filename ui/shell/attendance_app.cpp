@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/dates.h"
+#include "ui/fees/fee_billing_screen.h"
 #include "ui/fees/invoices_screen.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
@@ -244,7 +245,7 @@ void AttendanceApp::show_reports() { clear_main_content(); }
 // Admin-only screens: whatever calls them, another role gets nothing built.
 void AttendanceApp::show_fees() {
   if (!may_open(&AttendanceApp::show_fees)) return;
-  clear_main_content();
+  open_screen<FeeBillingScreen>();
 }
 void AttendanceApp::show_invoices() {
   if (!may_open(&AttendanceApp::show_invoices)) return;
