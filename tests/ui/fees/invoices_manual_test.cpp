@@ -3,6 +3,8 @@
 
 #include "common/dates.h"
 #include "tests/ui/fees/invoices_fixture.h"
+#include "ui/fees/fee_billing_screen.h"
+#include "ui/fees/fee_collection_tab.h"
 #include "ui/students/students_screen.h"
 
 namespace invoices_test {
@@ -242,6 +244,43 @@ TEST_F(ManualTest, SavingReloadsWithTheSearchTextHeldThenOrNothingWhenAnotherScr
   EXPECT_EQ(count_rows("fees"), 4);
   EXPECT_NE(app->shown_screen<StudentsScreen>(), nullptr);
   EXPECT_TRUE(app->findChildren<InvoicesScreen*>().isEmpty());
+}
+
+TEST_F(ManualTest, AManualInvoiceLowersTheDuesShownInFeeCollection) {
+  register_student("S-1", "Sita Rai");
+  register_student("S-2", "Ram Thapa");
+  add_fee("S-1", 200, "Admission Fee");
+  sign_in();
+
+  // The dues row of Fee Collection after looking the student up: Fee, Paid and Bal.
+  auto dues_of = [this](const QString& reg_no) {
+    app->show_fees();
+    settle();
+    auto* fees = app->shown_screen<FeeBillingScreen>();
+    EXPECT_NE(fees, nullptr);
+    if (!fees) return QStringList();
+    FeeCollectionTab* tab = fees->collection;
+    tab->fee_search_var->setEditText(reg_no);
+    click(tab->search_btn);
+    if (tab->dues_tree->row_count() != 1) return QStringList();
+    const QStringList cells = tab->dues_tree->row_cells(0);
+    return QStringList({cells[2], cells[3], cells[5], tab->pay_vars.total_dues->text()});
+  };
+  EXPECT_EQ(dues_of("S-1"), QStringList({"1500.00", "200.00", "1300.00", "1300.00"}));
+
+  app->show_invoices();
+  settle();
+  screen = app->shown_screen<InvoicesScreen>();
+  ASSERT_NE(screen, nullptr);
+  ManualInvoiceWindow* window = open_manual_window();
+  ASSERT_NE(window, nullptr);
+  fill(window, "S-1 - Sita Rai", "Exam Fee", "450.5", "2025-02-01");
+  click(window->save_btn);
+  settle();
+  ASSERT_EQ(boxes->last().text, "Manual invoice added successfully.");
+
+  EXPECT_EQ(dues_of("S-1"), QStringList({"1500.00", "650.50", "849.50", "849.50"}));
+  EXPECT_EQ(dues_of("S-2"), QStringList({"1500.00", "0.00", "1500.00", "1500.00"}));
 }
 
 }  // namespace
