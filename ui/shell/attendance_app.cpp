@@ -12,6 +12,7 @@
 
 #include "common/dates.h"
 #include "ui/fees/fee_billing_screen.h"
+#include "ui/fees/invoices_screen.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/nav_item.h"
@@ -248,7 +249,7 @@ void AttendanceApp::show_fees() {
 }
 void AttendanceApp::show_invoices() {
   if (!may_open(&AttendanceApp::show_invoices)) return;
-  clear_main_content();
+  open_screen<InvoicesScreen>();
 }
 void AttendanceApp::show_staff_access() {
   if (!may_open(&AttendanceApp::show_staff_access)) return;
