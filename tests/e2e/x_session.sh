@@ -82,7 +82,7 @@ window_titled() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ]; }
 sign_in() {
   local login
   login=$(find_window 'Login$') || return 1
-  xdotool windowfocus --sync "$login"
+  timeout 20 xdotool windowfocus --sync "$login" || return 1
   xdotool key --clearmodifiers Tab ctrl+a
   xdotool type --delay 15 "$1"
   xdotool key Tab
@@ -114,7 +114,7 @@ item_marked() { [ "$("$probe" pixel $((win_x + 13)) "$1")" = "#00d4aa" ]; }
 # open_item INDEX: clicks the item and waits until it shows as marked.
 open_item() {
   local row=${nav_rows[$1]}
-  xdotool mousemove --sync $((win_x + 120)) "$row" click 1
+  timeout 20 xdotool mousemove --sync $((win_x + 120)) "$row" click 1 || return 1
   wait_until "${2:-30}" item_marked "$row"
 }
 
@@ -123,7 +123,7 @@ open_item() {
 item_hovered() { [ "$("$probe" pixel $((win_x + 20)) "$1")" = "#1e2d3d" ]; }
 hover_item() {
   local row=${nav_rows[$1]}
-  xdotool mousemove --sync $((win_x + 120)) "$row"
+  timeout 20 xdotool mousemove --sync $((win_x + 120)) "$row" || return 1
   wait_until "${2:-30}" item_hovered "$row"
 }
 
