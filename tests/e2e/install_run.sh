@@ -12,6 +12,7 @@ finish() {
   rm -rf "$tmp"
 }
 trap finish EXIT
+trap "exit 1" TERM INT
 fail() {
   echo "FAIL: $*" >&2
   exit 1

@@ -17,6 +17,7 @@ finish() {
   rm -rf "$session_dir"
 }
 trap finish EXIT
+trap "exit 1" TERM INT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -28,6 +29,10 @@ fail() {
   visible_windows >&2 || true
   echo "program output:" >&2
   cat "$session_dir/program.log" >&2 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb on $DISPLAY has ended" >&2
+    cat "$session_dir/xvfb.log" >&2 || true
+  fi
   exit 1
 }
 

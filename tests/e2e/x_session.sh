@@ -24,19 +24,27 @@ wait_until() {
   done
 }
 
-# An Xvfb display whose number the server picks itself, so parallel runs never collide.
+# An Xvfb display of our own. Its number is drawn at random far above the small numbers that other
+# programs on the machine pick by hand; a number in use makes that Xvfb fail at once, and another is
+# drawn. Xvfb writes the number to the file once it accepts connections.
+xvfb_started() { grep -q '^[0-9]' "$1" || { kill -0 "$xvfb_pid" 2>/dev/null && return 1; }; }
 start_display() {
   local numbers="$session_dir/display"
-  : >"$numbers"
-  Xvfb -displayfd 3 -screen 0 "${1:-1366x768x24}" -nolisten tcp 3>"$numbers" 2>"$session_dir/xvfb.log" &
-  xvfb_pid=$!
-  wait_until 30 grep -q '^[0-9]' "$numbers" || {
-    echo "Xvfb did not start:" >&2
-    cat "$session_dir/xvfb.log" >&2
-    return 1
-  }
-  DISPLAY=":$(head -n1 "$numbers")"
-  export DISPLAY
+  for _ in 1 2 3 4 5 6 7 8; do
+    : >"$numbers"
+    Xvfb ":$((1000 + RANDOM % 30000))" -displayfd 3 -screen 0 "${1:-1366x768x24}" -nolisten tcp \
+      3>"$numbers" 2>"$session_dir/xvfb.log" &
+    xvfb_pid=$!
+    wait_until 30 xvfb_started "$numbers" || break
+    if grep -q '^[0-9]' "$numbers"; then
+      DISPLAY=":$(head -n1 "$numbers")"
+      export DISPLAY
+      return 0
+    fi
+  done
+  echo "Xvfb did not start:" >&2
+  cat "$session_dir/xvfb.log" >&2
+  return 1
 }
 
 # start_program FOLDER: the program on the normal X platform plugin, never the offscreen one, and never
