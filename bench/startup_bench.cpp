@@ -209,6 +209,7 @@ class Watcher {
 struct Program {
   const char* label;
   const char* path;
+  const char* option;          // one argument, or null
   const char* expected_title;  // proves that the window mapped is the one meant
   std::vector<double> ms;
 };
@@ -220,7 +221,7 @@ double launch_to_mapped(Watcher& watcher, const Program& program) {
   if (pid < 0) fail("fork failed");
   if (pid == 0) {
     silence_output();
-    execl(program.path, program.path, static_cast<char*>(nullptr));
+    execl(program.path, program.path, program.option, static_cast<char*>(nullptr));
     _exit(127);
   }
   const std::optional<xcb_window_t> window = watcher.wait_for_map(start, pid);
@@ -271,29 +272,35 @@ int measure(int argc, char** argv) {
   unsetenv("QT_QPA_PLATFORM");
   Watcher watcher(x.display);
 
-  Program app{"orvinta sign-in window", ORVINTA_APP_PROGRAM, "Orvinta — Login", {}};
-  Program bare{"bare window, one line of text", ORVINTA_BARE_PROGRAM, "bare window", {}};
-  std::fprintf(stderr, "startup: %d warm-up and %d measured runs of each, alternating, on %s ...\n",
+  std::vector<Program> programs{
+      {"orvinta sign-in window", ORVINTA_APP_PROGRAM, nullptr, "Orvinta — Login", {}},
+      {"bare window, one line of text", ORVINTA_BARE_PROGRAM, nullptr, "bare window", {}},
+      // Not the yardstick, only for comparison: what a window costs before any text is set.
+      {"bare window, no text", ORVINTA_BARE_PROGRAM, "--no-text", "bare window", {}}};
+  std::fprintf(stderr, "startup: %d warm-up and %d measured runs of each, interleaved, on %s ...\n",
                kWarmUpRuns, runs, x.display.c_str());
   for (int i = 0; i < kWarmUpRuns + runs; ++i) {
-    // Alternate which goes first, so neither always follows the other.
-    Program& first = i % 2 == 0 ? app : bare;
-    Program& second = i % 2 == 0 ? bare : app;
-    const double a = launch_to_mapped(watcher, first);
-    const double b = launch_to_mapped(watcher, second);
-    if (i >= kWarmUpRuns) {
-      first.ms.push_back(a);
-      second.ms.push_back(b);
+    // A different program goes first in each round, so none always follows another.
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      Program& program = programs[(k + static_cast<std::size_t>(i)) % programs.size()];
+      const double ms = launch_to_mapped(watcher, program);
+      if (i >= kWarmUpRuns) program.ms.push_back(ms);
     }
   }
 
-  const Spread a = spread(app.ms);
-  const Spread b = spread(bare.ms);
+  std::vector<Spread> figures;
+  for (const Program& program : programs) figures.push_back(spread(program.ms));
   std::printf("\nLaunch to mapped window, %d runs each (ms)\n", runs);
   std::printf("%-32s %8s %8s %8s %8s %8s\n", "program", "median", "q1", "q3", "min", "max");
-  for (const auto& [program, s] : {std::pair{&app, a}, std::pair{&bare, b}})
-    std::printf("%-32s %8.1f %8.1f %8.1f %8.1f %8.1f\n", program->label, s.median, s.q1, s.q3, s.min, s.max);
-  std::printf("ratio of medians (sign-in / bare): %.2f   target <= 1.5\n", a.median / b.median);
+  for (std::size_t k = 0; k < programs.size(); ++k) {
+    const Spread& f = figures[k];
+    std::printf("%-32s %8.1f %8.1f %8.1f %8.1f %8.1f\n", programs[k].label, f.median, f.q1, f.q3, f.min,
+                f.max);
+  }
+  std::printf("ratio of medians, sign-in / bare with one line of text: %.2f   target <= 1.5\n",
+              figures[0].median / figures[1].median);
+  std::printf("ratio of medians, sign-in / bare with no text:          %.2f\n",
+              figures[0].median / figures[2].median);
   return 0;
 }
 
