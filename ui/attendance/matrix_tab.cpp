@@ -115,6 +115,9 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   matrix_tree = new ListView(nullptr, std::move(columns), ListSelection::extended);
   matrix_tree->setObjectName(QStringLiteral("matrix_tree"));
   matrix_tree->header()->setDefaultAlignment(Qt::AlignCenter);
+  // The theme's 10 px heading margins would cut day numbers from "10" up in 35 px columns.
+  matrix_tree->header()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { padding-left: 0px; padding-right: 0px; }"));
   matrix_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   matrix_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* holder = new QFrame;

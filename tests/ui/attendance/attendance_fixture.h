@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,11 @@
 #include "ui/attendance/attendance_screen.h"
 #include "ui/attendance/matrix_tab.h"
 #include "ui/shell/list_view.h"
+
+// Readable failure messages for lists of cells.
+inline void PrintTo(const QStringList& cells, std::ostream* out) {
+  *out << "{\"" << cells.join(QStringLiteral("\", \"")).toStdString() << "\"}";
+}
 
 namespace attendance_test {
 
