@@ -135,7 +135,8 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
           guarded(this, [this] { emit status_chosen(QStringLiteral("L")); }));
   connect(load_btn, &QPushButton::clicked, this, guarded(this, [this] { load_matrix_data(); }));
 
-  load_matrix_data();
+  // A month whose marks cannot be read is reported, and the tab stays usable for another month.
+  run_guarded(this, [this] { load_matrix_data(); });
 }
 
 int MatrixTab::day_count(const QString& month_text) {

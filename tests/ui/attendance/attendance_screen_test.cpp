@@ -115,6 +115,30 @@ TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
   EXPECT_TRUE(boxes->shown.empty());
 }
 
+TEST_F(ScreenTest, AMonthWhoseMarksCannotBeReadIsReportedAndTheTabStaysUsable) {
+  register_all({{"S-1", "Asha"}});
+  const std::string month = common::month_key(common::today_local());
+  mark("S-1", month + "-xx", "P");  // only an import or outside editing can store such a date
+  mark("S-1", "2024-04-30", "L");
+  sign_in();
+  boxes->shown.clear();
+  app->show_attendance_matrix();  // the boxes of the build are kept
+  settle();
+  screen = app->shown_screen<AttendanceScreen>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].title, "Error");
+  EXPECT_TRUE(boxes->shown[0].text.contains(QString::fromStdString(month + "-xx")))
+      << boxes->shown[0].text.toStdString();
+  EXPECT_EQ(matrix()->row_count(), 0);
+  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"1", "0", "0", "0"}));
+
+  retype(screen->matrix_view->month_entry, "2024-04");
+  click(screen->matrix_view->load_btn);
+  ASSERT_EQ(matrix()->row_count(), 1);
+  EXPECT_EQ(matrix()->cell(0, 31), "L");
+}
+
 TEST_F(ScreenTest, ThreeRowsSelectedWithClicksGetAbsentTodayAndTheRebuildShowsThem) {
   register_all({{"S-1", "Asha"}, {"S-2", "Bikash"}, {"S-3", "Chandra"}, {"S-4", "Dipa"}, {"S-5", "Ekta"}});
   mark("S-5", today(), "A");
