@@ -12,6 +12,8 @@
 
 #include "common/dates.h"
 #include "store/attendance.h"
+#include "ui/attendance/attendance_style.h"
+#include "ui/attendance/attendance_widgets.h"
 #include "ui/attendance/history_range_tab.h"
 #include "ui/attendance/individual_report_tab.h"
 #include "ui/attendance/matrix_tab.h"
@@ -28,19 +30,19 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* chip(const QString& name, const QString& text, const char* colour) {
+QLabel* chip(const QString& name, const QString& text, const char* status) {
   auto* label = new QLabel(text);
   label->setObjectName(name);
   label->setFont(helvetica(10, true));
-  label->setStyleSheet(
-      QStringLiteral("color: white; background: %1; padding: 6px 12px;").arg(QLatin1String(colour)));
+  label->setProperty("chip", QLatin1String(status));
   return label;
 }
 
 // A page of the notebook, painted as every attendance tab, holding one tab widget.
 QWidget* add_page(QTabWidget* notebook, const QString& title, const QString& name) {
-  QWidget* page = add_tab(notebook, title, name);
-  paint_background(page, name, QLatin1String(palette::content_background));
+  auto* page = new QWidget;
+  name_frame(page, name);
+  notebook->addTab(page, title);
   auto* fill = new QVBoxLayout(page);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->setSpacing(0);
@@ -98,6 +100,8 @@ void write_error_file(const std::string& report) {
 
 AttendanceScreen::AttendanceScreen(AttendanceApp* main_window)
     : Screen(main_window, QStringLiteral("attendance_screen")) {
+  // One style sheet for every widget of the screen, set before the first of them exists.
+  setStyleSheet(attendance_style_sheet());
   const ScreenHeader header =
       build_screen_header(column,
                           {QStringLiteral("📅"), helvetica(20), QLatin1String(palette::accent),
@@ -106,13 +110,11 @@ AttendanceScreen::AttendanceScreen(AttendanceApp* main_window)
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addStretch(1);
-  auto* title = make_label(QStringLiteral("ATTENDANCE MANAGEMENT"), helvetica(16, true),
-                           QLatin1String(palette::white), QLatin1String(palette::dark_base));
+  auto* title = look_label(QStringLiteral("ATTENDANCE MANAGEMENT"), helvetica(16, true), "header_title");
   title->setObjectName(QStringLiteral("attendance_title"));
   titles->addWidget(title);
-  today_label =
-      make_label(QStringLiteral("Today: ") + q(common::long_date(common::today_local())), helvetica(9),
-                 QLatin1String(palette::dim_on_dark), QLatin1String(palette::dark_base));
+  today_label = look_label(QStringLiteral("Today: ") + q(common::long_date(common::today_local())),
+                           helvetica(9), "header_date");
   today_label->setObjectName(QStringLiteral("today_label"));
   titles->addWidget(today_label);
   titles->addStretch(1);
@@ -131,11 +133,9 @@ AttendanceScreen::AttendanceScreen(AttendanceApp* main_window)
   } catch (const std::exception&) {
     present = absent = late = 0;
   }
-  present_chip =
-      chip(QStringLiteral("present_chip"), QStringLiteral("🟢 Present: %1").arg(present), palette::success);
-  absent_chip =
-      chip(QStringLiteral("absent_chip"), QStringLiteral("🔴 Absent: %1").arg(absent), palette::danger);
-  late_chip = chip(QStringLiteral("late_chip"), QStringLiteral("🟡 Late: %1").arg(late), palette::warning);
+  present_chip = chip(QStringLiteral("present_chip"), QStringLiteral("🟢 Present: %1").arg(present), "P");
+  absent_chip = chip(QStringLiteral("absent_chip"), QStringLiteral("🔴 Absent: %1").arg(absent), "A");
+  late_chip = chip(QStringLiteral("late_chip"), QStringLiteral("🟡 Late: %1").arg(late), "L");
   header.row->addSpacing(20);
   header.row->addWidget(present_chip, 0, Qt::AlignVCenter);
   header.row->addSpacing(5);

@@ -10,16 +10,25 @@
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 
-QPushButton* make_bar_button(const QString& text, const QString& background, int pad_x, int pad_y) {
+void name_frame(QWidget* widget, const QString& name) {
+  widget->setObjectName(name);
+  widget->setAttribute(Qt::WA_StyledBackground, true);
+}
+
+QLabel* look_label(const QString& text, const QFont& font, const char* look) {
+  auto* label = new QLabel(text);
+  label->setFont(font);
+  label->setProperty("look", QLatin1String(look));
+  return label;
+}
+
+QPushButton* make_bar_button(const QString& name, const QString& text) {
   auto* button = new QPushButton(text);
+  button->setObjectName(name);
+  button->setProperty("look", QStringLiteral("bar"));
   button->setFont(helvetica(10, true));
   button->setCursor(Qt::PointingHandCursor);
   button->setFlat(true);
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: %2px %3px; }")
-          .arg(background)
-          .arg(pad_y)
-          .arg(pad_x));
   return button;
 }
 
@@ -43,23 +52,31 @@ void tag_statuses(ListView* list) {
 
 void build_matrix_card(QBoxLayout* row, const QString& title, const QString& value, const QString& colour) {
   auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("matrix_card"));
-  card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setStyleSheet(
-      QStringLiteral("QFrame#matrix_card { background: white; border: 2px solid %1; }").arg(colour));
+  name_frame(card, QStringLiteral("matrix_card"));
+  const QString tone = colour.mid(1).toLower();
+  card->setProperty("tone", tone);
   // Cards share the row equally whatever their texts ask; the height is the card's own.
   card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  card->setMinimumWidth(0);
   card->setFixedHeight(80);
   auto* column = new QVBoxLayout(card);
-  // The styled 2 px border already insets the contents.
+  // The 2 px border already insets the contents.
   column->setContentsMargins(13, 8, 13, 0);
   column->setSpacing(0);
-  auto* title_label = make_label(title, helvetica(10, true), QLatin1String(palette::caption_grey),
-                                 QLatin1String(palette::white));
+  auto* title_label = new QLabel(title);
   title_label->setObjectName(QStringLiteral("card_title"));
-  auto* value_label = make_label(value, helvetica(24, true), colour, QLatin1String(palette::white));
+  title_label->setFont(helvetica(10, true));
+  auto* value_label = new QLabel(value);
   value_label->setObjectName(QStringLiteral("card_value"));
+  value_label->setFont(helvetica(24, true));
+  const bool known =
+      tone == QLatin1String(palette::primary).mid(1) || tone == QLatin1String(palette::success).mid(1) ||
+      tone == QLatin1String(palette::danger).mid(1) || tone == QLatin1String(palette::warning).mid(1) ||
+      tone == QLatin1String(palette::dark_text).mid(1);
+  if (!known) {
+    // A colour the screen's style sheet has no rule for gets its own.
+    card->setStyleSheet(
+        QStringLiteral("#matrix_card { border-color: %1; } QLabel#card_value { color: %1; }").arg(colour));
+  }
   column->addWidget(title_label, 0, Qt::AlignLeft);
   column->addWidget(value_label, 0, Qt::AlignLeft);
   column->addStretch(1);

@@ -1,18 +1,27 @@
 #pragma once
-// Pieces the Attendance screen and its tabs share: the coloured bar buttons, the entries of the
-// dark bars, the status colours of lists and the stat card.
+// Pieces the Attendance screen and its tabs share: named frames, labels and bar buttons whose
+// looks come from the screen's one style sheet (attendance_style.h), the entries of the dark
+// bars, the status colours of lists and the stat card.
 
 #include <QString>
 
 class ListView;
 class QBoxLayout;
+class QFont;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// A flat button with white Helvetica 10 bold text on `background`, `pad_x` px inner spacing left
-// and right and `pad_y` px above and below, and a hand cursor.
-QPushButton* make_bar_button(const QString& text, const QString& background, int pad_x, int pad_y);
+// Names the widget and lets the style sheet's rule of that name paint its background.
+void name_frame(QWidget* widget, const QString& name);
+
+// A label in `font` coloured by the style sheet's rule for `look`.
+QLabel* look_label(const QString& text, const QFont& font, const char* look);
+
+// A flat button with white Helvetica 10 bold text and a hand cursor; its background and inner
+// spacing are the style sheet's rule of `name`.
+QPushButton* make_bar_button(const QString& name, const QString& text);
 
 // An entry `chars` characters wide in Helvetica 10, 4 px taller above and below than its font asks.
 QLineEdit* make_bar_entry(const QString& name, int chars, const QString& text = {});

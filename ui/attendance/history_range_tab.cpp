@@ -9,6 +9,7 @@
 
 #include "common/dates.h"
 #include "store/attendance.h"
+#include "ui/attendance/attendance_widgets.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
@@ -28,7 +29,7 @@ QLineEdit* date_entry(const QString& name, const QString& text) {
 }  // namespace
 
 HistoryRangeTab::HistoryRangeTab(QWidget* page) : QWidget(page) {
-  paint_background(this, QStringLiteral("history_range_view"), QLatin1String(palette::white));
+  name_frame(this, QStringLiteral("history_range_view"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
@@ -41,15 +42,13 @@ HistoryRangeTab::HistoryRangeTab(QWidget* page) : QWidget(page) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 10, 0, 10);
   bar->setSpacing(0);
-  bar->addWidget(make_label(QStringLiteral("Start Date:"), helvetica(10, true),
-                            QLatin1String(palette::dark_text), QLatin1String(palette::white)));
+  bar->addWidget(look_label(QStringLiteral("Start Date:"), helvetica(10, true), "on_white"));
   start_date_ent = date_entry(QStringLiteral("start_date_ent"), start);
   bar->addSpacing(5);
   bar->addWidget(start_date_ent);
   bar->addSpacing(5);
   bar->addSpacing(20);
-  bar->addWidget(make_label(QStringLiteral("End Date:"), helvetica(10, true),
-                            QLatin1String(palette::dark_text), QLatin1String(palette::white)));
+  bar->addWidget(look_label(QStringLiteral("End Date:"), helvetica(10, true), "on_white"));
   bar->addSpacing(5);
   end_date_ent = date_entry(QStringLiteral("end_date_ent"), end);
   bar->addSpacing(5);

@@ -22,27 +22,23 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* bar_label(const QString& text) {
-  return make_label(text, helvetica(10, true), QLatin1String(palette::white), QLatin1String(palette::navy));
-}
+QLabel* bar_label(const QString& text) { return look_label(text, helvetica(10, true), "on_navy"); }
 
-QFrame* count_card(const QString& label, std::int64_t count, const char* text_colour,
-                   const char* background) {
+QFrame* count_card(const QString& label, std::int64_t count, const char* status) {
   auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("report_card"));
-  card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setStyleSheet(QStringLiteral("QFrame#report_card { background: %1; border: 1px solid %2; }")
-                          .arg(QLatin1String(background), QLatin1String(text_colour)));
+  name_frame(card, QStringLiteral("report_card"));
+  card->setProperty("tone", QLatin1String(status));
   card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(card);
-  // The styled 1 px border already insets the contents.
+  // The 1 px border already insets the contents.
   column->setContentsMargins(19, 9, 19, 9);
   column->setSpacing(0);
-  auto* title = make_label(label, helvetica(10, true), QLatin1String(text_colour), QLatin1String(background));
+  auto* title = new QLabel(label);
   title->setObjectName(QStringLiteral("card_title"));
-  auto* value = make_label(q(common::plain_integer(count)), helvetica(22, true), QLatin1String(text_colour),
-                           QLatin1String(background));
+  title->setFont(helvetica(10, true));
+  auto* value = new QLabel(q(common::plain_integer(count)));
   value->setObjectName(QStringLiteral("card_value"));
+  value->setFont(helvetica(22, true));
   column->addWidget(title, 0, Qt::AlignLeft);
   column->addWidget(value, 0, Qt::AlignLeft);
   return card;
@@ -51,14 +47,13 @@ QFrame* count_card(const QString& label, std::int64_t count, const char* text_co
 }  // namespace
 
 IndividualReportTab::IndividualReportTab(QWidget* page) : QWidget(page) {
-  paint_background(this, QStringLiteral("individual_report_view"),
-                   QLatin1String(palette::content_background));
+  name_frame(this, QStringLiteral("individual_report_view"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
 
   auto* bar = new QWidget;
-  paint_background(bar, QStringLiteral("report_bar"), QLatin1String(palette::navy));
+  name_frame(bar, QStringLiteral("report_bar"));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(14, 12, 14, 12);
   row->setSpacing(0);
@@ -73,16 +68,14 @@ IndividualReportTab::IndividualReportTab(QWidget* page) : QWidget(page) {
   row->addSpacing(4);
   row->addWidget(report_month_ent);
   row->addSpacing(12);
-  view_btn = make_bar_button(QStringLiteral("🔍 View Report"), QStringLiteral("#0984e3"), 12, 5);
-  view_btn->setObjectName(QStringLiteral("view_report_btn"));
+  view_btn = make_bar_button(QStringLiteral("view_report_btn"), QStringLiteral("🔍 View Report"));
   row->addWidget(view_btn);
   row->addStretch(1);
   column->addWidget(bar);
   column->addSpacing(16);
 
   report_stats_frame = new QWidget;
-  paint_background(report_stats_frame, QStringLiteral("report_stats_frame"),
-                   QLatin1String(palette::content_background));
+  name_frame(report_stats_frame, QStringLiteral("report_stats_frame"));
   stats_row_ = new QHBoxLayout(report_stats_frame);
   stats_row_->setContentsMargins(5, 0, 5, 0);
   stats_row_->setSpacing(10);
@@ -90,10 +83,7 @@ IndividualReportTab::IndividualReportTab(QWidget* page) : QWidget(page) {
   column->addSpacing(14);
 
   auto* holder = new QFrame;
-  holder->setObjectName(QStringLiteral("report_holder"));
-  holder->setAttribute(Qt::WA_StyledBackground, true);
-  holder->setStyleSheet(QStringLiteral("QFrame#report_holder { background: white; border: 1px solid %1; }")
-                            .arg(QLatin1String(palette::border_grey)));
+  name_frame(holder, QStringLiteral("report_holder"));
   auto* holder_column = new QVBoxLayout(holder);
   holder_column->setContentsMargins(0, 0, 0, 0);
   const Qt::Alignment centred = Qt::AlignCenter;
@@ -134,10 +124,7 @@ void IndividualReportTab::load_individual_report() {
     const auto found = report.counts.find(status);
     return found == report.counts.end() ? std::int64_t{0} : found->second;
   };
-  stats_row_->addWidget(
-      count_card(QStringLiteral("✓ PRESENT"), count("P"), palette::present_text, palette::present_row), 1);
-  stats_row_->addWidget(
-      count_card(QStringLiteral("✗ ABSENT"), count("A"), palette::absent_text, palette::absent_row), 1);
-  stats_row_->addWidget(
-      count_card(QStringLiteral("⏰ LATE"), count("L"), palette::late_text, palette::late_row), 1);
+  stats_row_->addWidget(count_card(QStringLiteral("✓ PRESENT"), count("P"), "P"), 1);
+  stats_row_->addWidget(count_card(QStringLiteral("✗ ABSENT"), count("A"), "A"), 1);
+  stats_row_->addWidget(count_card(QStringLiteral("⏰ LATE"), count("L"), "L"), 1);
 }

@@ -38,7 +38,7 @@ bool read_whole(const std::string& text, int& value) {
 }  // namespace
 
 MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
-  paint_background(this, QStringLiteral("matrix_view"), QLatin1String(palette::content_background));
+  name_frame(this, QStringLiteral("matrix_view"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -51,7 +51,7 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
     return q(common::plain_integer(found == today.end() ? 0 : found->second));
   };
   auto* cards = new QWidget;
-  paint_background(cards, QStringLiteral("matrix_cards"), QLatin1String(palette::screen_background));
+  name_frame(cards, QStringLiteral("matrix_cards"));
   auto* card_row = new QHBoxLayout(cards);
   card_row->setContentsMargins(10, 0, 10, 0);
   card_row->setSpacing(20);
@@ -67,42 +67,37 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   column->addLayout(card_holder);
 
   auto* bar = new QWidget;
-  paint_background(bar, QStringLiteral("matrix_toolbar"), QLatin1String(palette::navy));
+  name_frame(bar, QStringLiteral("matrix_toolbar"));
   auto* tools = new QHBoxLayout(bar);
   tools->setContentsMargins(0, 12, 0, 12);
   tools->setSpacing(0);
   tools->addSpacing(4);
-  tools->addWidget(make_label(QStringLiteral("  Select Students from Matrix:"), helvetica(10, true),
-                              QLatin1String(palette::white), QLatin1String(palette::navy)));
+  tools->addWidget(
+      look_label(QStringLiteral("  Select Students from Matrix:"), helvetica(10, true), "on_navy"));
   tools->addSpacing(10);
-  present_btn = make_bar_button(QStringLiteral("✔ PRESENT"), QLatin1String(palette::success), 12, 5);
-  present_btn->setObjectName(QStringLiteral("present_btn"));
-  absent_btn = make_bar_button(QStringLiteral("✖ ABSENT"), QLatin1String(palette::danger), 12, 5);
-  absent_btn->setObjectName(QStringLiteral("absent_btn"));
-  late_btn = make_bar_button(QStringLiteral("⏰ LATE"), QLatin1String(palette::warning), 12, 5);
-  late_btn->setObjectName(QStringLiteral("late_btn"));
+  present_btn = make_bar_button(QStringLiteral("present_btn"), QStringLiteral("✔ PRESENT"));
+  absent_btn = make_bar_button(QStringLiteral("absent_btn"), QStringLiteral("✖ ABSENT"));
+  late_btn = make_bar_button(QStringLiteral("late_btn"), QStringLiteral("⏰ LATE"));
   for (QPushButton* button : {present_btn, absent_btn, late_btn}) {
     tools->addSpacing(4);
     tools->addWidget(button);
     tools->addSpacing(4);
   }
   auto* divider = new QFrame;
-  paint_background(divider, QStringLiteral("matrix_divider"), QStringLiteral("#2d3d5a"));
+  name_frame(divider, QStringLiteral("matrix_divider"));
   divider->setFixedWidth(2);
   divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   auto* divider_holder = new QVBoxLayout;
   divider_holder->setContentsMargins(12, 4, 12, 4);
   divider_holder->addWidget(divider);
   tools->addLayout(divider_holder);
-  tools->addWidget(make_label(QStringLiteral("Month:"), helvetica(10, true), QLatin1String(palette::white),
-                              QLatin1String(palette::navy)));
+  tools->addWidget(look_label(QStringLiteral("Month:"), helvetica(10, true), "on_navy"));
   month_entry =
       make_bar_entry(QStringLiteral("month_entry"), 10, q(common::month_key(common::today_local())));
   tools->addSpacing(4);
   tools->addWidget(month_entry);
   tools->addSpacing(8);
-  load_btn = make_bar_button(QStringLiteral("🔄 Load Matrix"), QStringLiteral("#0984e3"), 10, 5);
-  load_btn->setObjectName(QStringLiteral("load_btn"));
+  load_btn = make_bar_button(QStringLiteral("load_btn"), QStringLiteral("🔄 Load Matrix"));
   tools->addSpacing(4);
   tools->addWidget(load_btn);
   tools->addSpacing(4);
@@ -115,13 +110,10 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   matrix_tree = new ListView(nullptr, std::move(columns), ListSelection::extended);
   matrix_tree->setObjectName(QStringLiteral("matrix_tree"));
   matrix_tree->header()->setDefaultAlignment(Qt::AlignCenter);
-  // The theme's 10 px heading margins would cut day numbers from "10" up in 35 px columns.
-  matrix_tree->header()->setStyleSheet(
-      QStringLiteral("QHeaderView::section { padding-left: 0px; padding-right: 0px; }"));
   matrix_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   matrix_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* holder = new QFrame;
-  paint_background(holder, QStringLiteral("matrix_holder"), QLatin1String(palette::white));
+  name_frame(holder, QStringLiteral("matrix_holder"));
   auto* holder_column = new QVBoxLayout(holder);
   holder_column->setContentsMargins(0, 0, 0, 0);
   holder_column->addWidget(matrix_tree);

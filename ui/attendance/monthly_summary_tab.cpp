@@ -10,6 +10,7 @@
 #include "common/dates.h"
 #include "common/text_forms.h"
 #include "store/attendance.h"
+#include "ui/attendance/attendance_widgets.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
@@ -22,7 +23,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 MonthlySummaryTab::MonthlySummaryTab(QWidget* page) : QWidget(page) {
-  paint_background(this, QStringLiteral("monthly_summary_view"), QLatin1String(palette::white));
+  name_frame(this, QStringLiteral("monthly_summary_view"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
@@ -30,8 +31,7 @@ MonthlySummaryTab::MonthlySummaryTab(QWidget* page) : QWidget(page) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 10, 0, 10);
   bar->setSpacing(0);
-  bar->addWidget(make_label(QStringLiteral("Month (YYYY-MM):"), helvetica(10, true),
-                            QLatin1String(palette::dark_text), QLatin1String(palette::white)));
+  bar->addWidget(look_label(QStringLiteral("Month (YYYY-MM):"), helvetica(10, true), "on_white"));
   summary_month_ent = new QLineEdit(q(common::month_key(common::today_local())));
   summary_month_ent->setObjectName(QStringLiteral("summary_month_ent"));
   summary_month_ent->setFixedWidth(entry_width(summary_month_ent, 10));

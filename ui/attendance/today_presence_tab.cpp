@@ -20,38 +20,36 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* bar_label(const QString& text, const QString& colour, int points = 10) {
-  return make_label(text, helvetica(points, true), colour, QLatin1String(palette::navy));
+QLabel* bar_label(const QString& text, const char* look, int points = 10) {
+  return look_label(text, helvetica(points, true), look);
 }
 
 }  // namespace
 
 TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
-  paint_background(this, QStringLiteral("today_presence_view"), QLatin1String(palette::content_background));
+  name_frame(this, QStringLiteral("today_presence_view"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   auto* bar = new QWidget;
-  paint_background(bar, QStringLiteral("today_bar"), QLatin1String(palette::navy));
+  name_frame(bar, QStringLiteral("today_bar"));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 12, 0, 12);
   row->setSpacing(0);
-  row->addWidget(bar_label(QStringLiteral("  Today:"), QLatin1String(palette::white)));
+  row->addWidget(bar_label(QStringLiteral("  Today:"), "on_navy"));
   row->addSpacing(4);
-  auto* date = bar_label(q(common::long_date(common::today_local())), QLatin1String(palette::accent));
+  auto* date = bar_label(q(common::long_date(common::today_local())), "accent_on_navy");
   date->setObjectName(QStringLiteral("today_date"));
   row->addWidget(date);
   row->addSpacing(20);
-  row->addWidget(bar_label(QStringLiteral("Search:"), QLatin1String(palette::white)));
+  row->addWidget(bar_label(QStringLiteral("Search:"), "on_navy"));
   today_search = make_bar_entry(QStringLiteral("today_search"), 22);
   row->addSpacing(4);
   row->addWidget(today_search);
   row->addSpacing(6);
-  search_btn = make_bar_button(QStringLiteral("🔍 Search"), QStringLiteral("#0984e3"), 10, 4);
-  search_btn->setObjectName(QStringLiteral("today_search_btn"));
-  refresh_btn = make_bar_button(QStringLiteral("🔄 Refresh"), QStringLiteral("#6c5ce7"), 10, 4);
-  refresh_btn->setObjectName(QStringLiteral("today_refresh_btn"));
+  search_btn = make_bar_button(QStringLiteral("today_search_btn"), QStringLiteral("🔍 Search"));
+  refresh_btn = make_bar_button(QStringLiteral("today_refresh_btn"), QStringLiteral("🔄 Refresh"));
   for (QPushButton* button : {search_btn, refresh_btn}) {
     row->addSpacing(4);
     row->addWidget(button);
@@ -60,10 +58,10 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
   row->addStretch(1);
   // Read left to right, with "● P=Present" at the far right.
   const std::pair<const char*, const char*> legend[] = {
-      {"● L=Late", palette::warning}, {"● A=Absent", palette::danger}, {"● P=Present", palette::success}};
-  for (const auto& [text, colour] : legend) {
+      {"● L=Late", "L_on_navy"}, {"● A=Absent", "A_on_navy"}, {"● P=Present", "P_on_navy"}};
+  for (const auto& [text, look] : legend) {
     row->addSpacing(8);
-    row->addWidget(bar_label(QString::fromUtf8(text), QLatin1String(colour), 9));
+    row->addWidget(bar_label(QString::fromUtf8(text), look, 9));
     row->addSpacing(8);
   }
   column->addWidget(bar);
@@ -80,7 +78,7 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
   today_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tag_statuses(today_tree);
   auto* holder = new QFrame;
-  paint_background(holder, QStringLiteral("today_holder"), QLatin1String(palette::white));
+  name_frame(holder, QStringLiteral("today_holder"));
   auto* holder_column = new QVBoxLayout(holder);
   holder_column->setContentsMargins(0, 0, 0, 0);
   holder_column->addWidget(today_tree);
