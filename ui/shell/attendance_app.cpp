@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/dates.h"
+#include "ui/attendance/attendance_screen.h"
 #include "ui/fees/fee_billing_screen.h"
 #include "ui/fees/invoices_screen.h"
 #include "ui/shell/building_blocks.h"
@@ -239,7 +240,7 @@ void AttendanceApp::clear_main_content() {
 
 void AttendanceApp::show_dashboard() { clear_main_content(); }
 void AttendanceApp::show_students() { open_screen<StudentsScreen>(); }
-void AttendanceApp::show_attendance_matrix() { clear_main_content(); }
+void AttendanceApp::show_attendance_matrix() { open_screen<AttendanceScreen>(); }
 void AttendanceApp::show_reports() { clear_main_content(); }
 
 // Admin-only screens: whatever calls them, another role gets nothing built.
