@@ -100,13 +100,15 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
                 QStringLiteral("#e67e22"));
   rows->addLayout(tiles);
 
+  class_series_ = classes;
+  revenue_series_ = revenue;
   // The screen is the timer's context: once it is replaced, the charts are gone and so is the timer.
-  QTimer::singleShot(kChartDelayMs, this,
-                     guarded(this, [this, class_labels = labels_of(classes), class_values = classes.values,
-                                    revenue_labels = labels_of(revenue), revenue_values = revenue.values] {
-                       class_chart->draw(class_labels, class_values);
-                       revenue_chart->draw(revenue_labels, revenue_values);
-                     }));
+  QTimer::singleShot(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
+}
+
+void DashboardScreen::draw_charts() {
+  class_chart->draw(labels_of(class_series_), class_series_.values);
+  revenue_chart->draw(labels_of(revenue_series_), revenue_series_.values);
 }
 
 void DashboardScreen::_build_header() {

@@ -23,6 +23,9 @@ class DashboardScreen : public Screen {
   // Delay between building and drawing the charts, so they draw at their laid-out size.
   static constexpr int kChartDelayMs = 400;
 
+  // Draws both charts with the series read at building; the timer's work.
+  void draw_charts();
+
   QLabel* title_label = nullptr;
   QLabel* greeting_label = nullptr;
   QLabel* clock_label = nullptr;
@@ -33,6 +36,9 @@ class DashboardScreen : public Screen {
   VisualChart* revenue_chart = nullptr;
 
  private:
+  store::Series class_series_;
+  store::Series revenue_series_;
+
   void _build(const store::DashboardStats& stats, double discount, const store::Series& classes,
               const store::Series& revenue);
   void _build_header();

@@ -58,12 +58,14 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
   chart_row->addWidget(revenue_chart->frame, 1);
   rows_->addLayout(chart_row, 1);
 
-  QTimer::singleShot(kChartDelayMs, this,
-                     guarded(this, [this, class_labels = labels_of(classes), class_values = classes.values,
-                                    revenue_labels = labels_of(revenue), revenue_values = revenue.values] {
-                       class_chart->draw(class_labels, class_values);
-                       revenue_chart->draw(revenue_labels, revenue_values);
-                     }));
+  class_series_ = classes;
+  revenue_series_ = revenue;
+  QTimer::singleShot(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
+}
+
+void ReportOverviewTab::draw_charts() {
+  class_chart->draw(labels_of(class_series_), class_series_.values);
+  revenue_chart->draw(labels_of(revenue_series_), revenue_series_.values);
 }
 
 QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,

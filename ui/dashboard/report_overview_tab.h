@@ -24,6 +24,9 @@ class ReportOverviewTab : public QWidget {
   void show_figures(const store::DashboardStats& stats, double discount, const store::Series& classes,
                     const store::Series& revenue);
 
+  // Draws both charts with the series shown; the timer's work.
+  void draw_charts();
+
   QList<QFrame*> cards;
   VisualChart* class_chart = nullptr;
   VisualChart* revenue_chart = nullptr;
@@ -32,6 +35,8 @@ class ReportOverviewTab : public QWidget {
   QFrame* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
                     const QString& bg, const QString& fg);
 
+  store::Series class_series_;
+  store::Series revenue_series_;
   QWidget* body_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
 };
