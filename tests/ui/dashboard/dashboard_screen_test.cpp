@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <functional>
 
 #include "tests/ui/dashboard/dashboard_fixture.h"
 #include "ui/dashboard/quick_action_tile.h"
@@ -185,31 +186,24 @@ TEST_F(DashboardTest, EachTileOpensItsScreenAndLeavesTheSidebarMark) {
   QTest::mouseClick(attendance->text_label, Qt::LeftButton);
   ASSERT_EQ(app->_active_btn, attendance);
 
-  // What each builder shows when called itself: the tile must show the same.
-  const auto built_by = [this](AttendanceApp::ScreenBuilder builder) {
-    (app->*builder)();
+  const std::vector<std::pair<QString, std::function<void()>>> cases = {
+      {"Register Student", [this] { app->show_students(); }},
+      {"Mark Attendance", [this] { app->show_attendance_matrix(); }},
+      {"Collect Fee", [this] { app->show_fees(); }},
+      {"View Reports", [this] { app->show_reports(); }},
+  };
+  for (const auto& [label, builder] : cases) {
+    // What the builder shows when called itself: the tile must show the same.
+    builder();
     settle();
-    return kind_of_shown();
-  };
-
-  const struct {
-    QString tile;
-    AttendanceApp::ScreenBuilder builder;
-  } cases[] = {
-      {"Register Student", &AttendanceApp::show_students},
-      {"Mark Attendance", &AttendanceApp::show_attendance_matrix},
-      {"Collect Fee", &AttendanceApp::show_fees},
-      {"View Reports", &AttendanceApp::show_reports},
-  };
-  for (const auto& c : cases) {
-    const auto expected = built_by(c.builder);
+    const QString expected = kind_of_shown();
     for (const char* part : {"tile", "icon", "label"}) {
-      SCOPED_TRACE(c.tile.toStdString() + " by its " + part);
+      SCOPED_TRACE(label.toStdString() + " by its " + part);
       DashboardScreen* screen = rebuild();
       ASSERT_NE(screen, nullptr);
       QuickActionTile* tile = nullptr;
       for (QuickActionTile* candidate : screen->quick_actions)
-        if (candidate->text_label->text() == c.tile) tile = candidate;
+        if (candidate->text_label->text() == label) tile = candidate;
       ASSERT_NE(tile, nullptr);
       QPointer<DashboardScreen> dashboard = screen;
       QWidget* target = std::string(part) == "tile"   ? static_cast<QWidget*>(tile)

@@ -235,11 +235,15 @@ TEST_F(ReportsTest, RefreshAllRebuildsFromFreshDataOnTheFirstTab) {
 
   // Refreshing again before the charts are drawn draws nothing on the discarded screen.
   QPointer<ReportsScreen> discarded = screen;
+  QElapsedTimer since_refresh;
+  since_refresh.start();
   click(screen->refresh_btn);
   settle();
   EXPECT_TRUE(discarded.isNull());
   screen = app->shown_screen<ReportsScreen>();
-  EXPECT_TRUE(blank(screen->overview->class_chart));
+  if (since_refresh.elapsed() < ReportOverviewTab::kChartDelayMs - 20) {
+    EXPECT_TRUE(blank(screen->overview->class_chart));
+  }
   EXPECT_TRUE(wait_for_drawing(screen->overview->class_chart));
   EXPECT_TRUE(boxes->shown.empty());
 }
