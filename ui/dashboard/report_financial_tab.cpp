@@ -48,7 +48,7 @@ ReportFinancialTab::ReportFinancialTab(QWidget* parent, double paid, double disc
   } figures[] = {
       {"💵 Collected", paid, palette::success},
       {"🏷️ Discounts", discount, "#e67e22"},
-      {"📈 Net Income", paid - discount, palette::primary_active},
+      {"📈 Net Income", paid - discount, "#2980b9"},
   };
   for (const auto& figure : figures) {
     QFrame* box = summary_box(QString::fromUtf8(figure.caption), box_money(figure.amount),

@@ -35,7 +35,7 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
   const QString white = QLatin1String(palette::white);
   const double paid = stats.total_fees;
   _rpt_card(card_row, QStringLiteral("🎓"), QStringLiteral("Total Students"), count_text(stats.total_students),
-            white, QLatin1String(palette::primary_active));
+            white, QStringLiteral("#2980b9"));
   _rpt_card(card_row, QStringLiteral("💵"), QStringLiteral("Gross Revenue"), card_money(paid), white,
             QLatin1String(palette::success));
   _rpt_card(card_row, QStringLiteral("🏷️"), QStringLiteral("Total Discount"), card_money(discount),
@@ -50,8 +50,7 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
   auto* chart_row = new QHBoxLayout;
   chart_row->setContentsMargins(0, 5, 0, 5);
   chart_row->setSpacing(16);  // 8 px to the right of the left chart, 8 px to the left of the right one
-  class_chart = new VisualChart(body_, QStringLiteral("📚 Class-wise Enrollment"),
-                                QLatin1String(palette::primary_active));
+  class_chart = new VisualChart(body_, QStringLiteral("📚 Class-wise Enrollment"), QStringLiteral("#2980b9"));
   revenue_chart =
       new VisualChart(body_, QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success));
   chart_row->addWidget(class_chart->frame, 1);

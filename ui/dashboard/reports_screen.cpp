@@ -64,12 +64,9 @@ ReportsScreen::ReportsScreen(AttendanceApp* main_window)
 }
 
 void ReportsScreen::_build_header() {
-  HeaderLook look{QStringLiteral("📊"),
-                  helvetica(22),
-                  QLatin1String(palette::warning),
-                  QLatin1String(palette::navy),
-                  80,
-                  QMargins(30, 15, 20, 15)};
+  HeaderLook look{
+      QStringLiteral("📊"),     helvetica(22), QStringLiteral("#f39c12"), QLatin1String(palette::navy), 80,
+      QMargins(30, 15, 20, 15)};
   const ScreenHeader header = build_screen_header(column, look, QStringLiteral("reports_header"));
   auto* lines = new QVBoxLayout;
   lines->setContentsMargins(0, 0, 0, 0);
