@@ -148,6 +148,14 @@ std::string center(std::string_view utf8, std::size_t width, char fill) {
   return std::string(left, fill) + std::string(utf8) + std::string(right, fill);
 }
 
+std::string center_left_heavy(std::string_view utf8, std::size_t width, char fill) {
+  const std::size_t length = code_point_count(utf8);
+  if (length >= width) return std::string(utf8);
+  const std::size_t right = (width - length) / 2;
+  const std::size_t left = width - length - right;
+  return std::string(left, fill) + std::string(utf8) + std::string(right, fill);
+}
+
 std::string cut(std::string_view utf8, std::size_t max_code_points) {
   return std::string(utf8.substr(0, offset_of_code_point(utf8, max_code_points)));
 }

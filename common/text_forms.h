@@ -38,6 +38,8 @@ std::size_t code_point_count(std::string_view utf8);
 std::string pad_right(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string pad_left(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string center(std::string_view utf8, std::size_t width, char fill = ' ');
+// As center, but an odd extra fill goes on the left, as the printed documents centre their numbers.
+std::string center_left_heavy(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string cut(std::string_view utf8, std::size_t max_code_points);
 
 // Surrounding white space removed: every Unicode White_Space character (space, tab, CR, LF, VT, FF,

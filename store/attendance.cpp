@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "common/dates.h"
+#include "store/columns_in_order.h"
 #include "store/connection.h"
+#include "store/writes.h"
 
 namespace store {
 namespace {
@@ -64,12 +66,6 @@ int day_number(std::string_view date) {
   return day;
 }
 
-// A text cell without copying it; valid until the statement steps again.
-std::string_view text_of(const SQLite::Column& column) {
-  const char* text = column.getText();
-  return {text, static_cast<std::size_t>(column.getBytes())};
-}
-
 CountMap empty_counts() { return {{"P", 0}, {"A", 0}, {"L", 0}}; }
 
 std::vector<SummaryRow> summary_rows(const std::string& year_month, const char* order) {
@@ -84,9 +80,10 @@ std::vector<SummaryRow> summary_rows(const std::string& year_month, const char* 
                           month.sql("a.date", 1) + " GROUP BY s.reg_no ORDER BY " + order);
   month.bind(q, 1);
   std::vector<SummaryRow> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getInt64(),
-                    q.getColumn(3).getInt64(), q.getColumn(4).getInt64()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text(), cells.whole(), cells.whole(), cells.whole()});
+  }
   return rows;
 }
 
@@ -94,21 +91,20 @@ std::vector<SummaryRow> summary_rows(const std::string& year_month, const char* 
 
 Outcome mark_student_attendance(const std::string& reg_no, const std::string& date,
                                 const std::string& status) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  // Updating every mark of the day also mends duplicates that an import brought in.
-  SQLite::Statement update(db, "UPDATE student_attendance SET status = ? WHERE reg_no = ? AND date = ?");
-  update.bind(1, status);
-  update.bind(2, reg_no);
-  update.bind(3, date);
-  if (update.exec() == 0) {
-    SQLite::Statement insert(db, "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
-    insert.bind(1, reg_no);
-    insert.bind(2, date);
-    insert.bind(3, status);
-    insert.exec();
-  }
-  tx.commit();
+  write_transaction([&](SQLite::Database& db) {
+    // Updating every mark of the day also mends duplicates that an import brought in.
+    SQLite::Statement update(db, "UPDATE student_attendance SET status = ? WHERE reg_no = ? AND date = ?");
+    update.bind(1, status);
+    update.bind(2, reg_no);
+    update.bind(3, date);
+    if (update.exec() == 0) {
+      SQLite::Statement insert(db, "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
+      insert.bind(1, reg_no);
+      insert.bind(2, date);
+      insert.bind(3, status);
+      insert.exec();
+    }
+  });
   return {true, "Marked " + status + "."};
 }
 
@@ -123,14 +119,16 @@ AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
   // A month repeats the same students day after day: find each one's entry by hash, not by search.
   std::unordered_map<std::string_view, std::map<int, std::string>*> students;
   while (q.executeStep()) {
-    const std::string_view reg_no = text_of(q.getColumn(0));
+    ColumnsInOrder cells(q);
+    const std::string_view reg_no = cells.text_view();
     auto found = students.find(reg_no);
     if (found == students.end()) {
       auto entry = matrix.try_emplace(std::string(reg_no)).first;
       found = students.emplace(entry->first, &entry->second).first;
     }
     std::map<int, std::string>& days = *found->second;
-    days.insert_or_assign(days.end(), day_number(text_of(q.getColumn(1))), q.getColumn(2).getString());
+    const int day = day_number(cells.text_view());
+    days.insert_or_assign(days.end(), day, cells.text());
   }
   return matrix;
 }
@@ -140,7 +138,11 @@ CountMap get_attendance_stats(const std::string& date_today) {
   SQLite::Statement q(db, "SELECT status, COUNT(*) FROM student_attendance WHERE date = ? GROUP BY status");
   q.bind(1, date_today);
   CountMap counts = empty_counts();
-  while (q.executeStep()) counts[q.getColumn(0).getString()] = q.getColumn(1).getInt64();
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    std::string status = cells.text();
+    counts[std::move(status)] = cells.whole();
+  }
   return counts;
 }
 
@@ -150,8 +152,10 @@ std::vector<AttendanceMark> get_today_attendance() {
   SQLite::Statement q(db, "SELECT reg_no, date, status FROM student_attendance WHERE date = ? ORDER BY id");
   q.bind(1, today);
   std::vector<AttendanceMark> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text(), cells.text()});
+  }
   return rows;
 }
 
@@ -163,9 +167,10 @@ std::vector<PresentRow> get_today_present_list(const std::string& date_today) {
       "JOIN students s ON s.reg_no = a.reg_no WHERE a.date = ? AND a.status = 'P' ORDER BY a.id");
   q.bind(1, date_today);
   std::vector<PresentRow> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                    q.getColumn(3).getString()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text(), cells.text(), cells.text()});
+  }
   return rows;
 }
 
@@ -178,9 +183,10 @@ std::vector<RangeRow> get_attendance_by_range(const std::string& start_date, con
   q.bind(1, start_date);
   q.bind(2, end_date);
   std::vector<RangeRow> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                    q.getColumn(3).getString()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text(), cells.text(), cells.text()});
+  }
   return rows;
 }
 
@@ -193,9 +199,9 @@ IndividualReport get_individual_attendance_report(const std::string& reg_no, con
   month.bind(q, 2);
   IndividualReport report{{}, empty_counts()};
   while (q.executeStep()) {
-    DayMark mark{q.getColumn(0).getString(), std::nullopt};
-    if (!q.getColumn(1).isNull()) {
-      mark.status = q.getColumn(1).getString();
+    ColumnsInOrder cells(q);
+    DayMark mark{cells.text(), cells.optional_text()};
+    if (mark.status) {
       if (auto counted = report.counts.find(*mark.status); counted != report.counts.end()) ++counted->second;
     }
     report.rows.push_back(std::move(mark));

@@ -1,10 +1,10 @@
 #include "store/fees.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
-#include "store/columns.h"
+#include "store/columns_in_order.h"
 #include "store/connection.h"
+#include "store/writes.h"
 
 namespace store {
 namespace {
@@ -15,21 +15,12 @@ constexpr const char* kListingColumns =
 
 std::vector<FeeListingRow> read_listing(SQLite::Statement& q) {
   std::vector<FeeListingRow> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                    q.getColumn(3).getDouble(), optional_text(q.getColumn(4)), q.getColumn(5).getString(),
-                    q.getColumn(6).getString()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.whole(), cells.text(), cells.text(), cells.real(), cells.optional_text(),
+                    cells.text(), cells.text()});
+  }
   return rows;
-}
-
-Outcome write_one(const char* sql, const std::string& text, const Outcome& done) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement statement(db, sql);
-  statement.bind(1, text);
-  statement.exec();
-  tx.commit();
-  return done;
 }
 
 double sum_of(const char* sql, const std::string* parameter) {
@@ -44,17 +35,16 @@ double sum_of(const char* sql, const std::string* parameter) {
 
 Outcome add_fee(const std::string& reg_no, double amount, const std::string& description,
                 const std::string& date, const std::string& status) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement insert(
-      db, "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?)");
-  insert.bind(1, reg_no);
-  insert.bind(2, amount);
-  insert.bind(3, description);
-  insert.bind(4, date);
-  insert.bind(5, status);
-  insert.exec();
-  tx.commit();
+  write_transaction([&](SQLite::Database& db) {
+    SQLite::Statement insert(
+        db, "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, reg_no);
+    insert.bind(2, amount);
+    insert.bind(3, description);
+    insert.bind(4, date);
+    insert.bind(5, status);
+    insert.exec();
+  });
   return {true, "Fee record added."};
 }
 
@@ -69,14 +59,14 @@ double get_student_total_paid(const std::string& reg_no) {
 }
 
 Outcome upsert_course_fee(const std::string& course_name, double fee) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  // REPLACE removes the old row and inserts a new one, so the course moves to the end of storage order.
-  SQLite::Statement upsert(db, "INSERT OR REPLACE INTO course_fees (course_name, monthly_fee) VALUES (?, ?)");
-  upsert.bind(1, course_name);
-  upsert.bind(2, fee);
-  upsert.exec();
-  tx.commit();
+  write_transaction([&](SQLite::Database& db) {
+    // REPLACE removes the old row and inserts a new one, so the course moves to the end of storage order.
+    SQLite::Statement upsert(db,
+                             "INSERT OR REPLACE INTO course_fees (course_name, monthly_fee) VALUES (?, ?)");
+    upsert.bind(1, course_name);
+    upsert.bind(2, fee);
+    upsert.exec();
+  });
   return {true, "Fee for " + course_name + " updated."};
 }
 
@@ -92,27 +82,29 @@ std::vector<CourseFeeRow> get_all_course_fees() {
   SQLite::Database db = get_connection();
   SQLite::Statement q(db, "SELECT course_name, monthly_fee FROM course_fees ORDER BY rowid");
   std::vector<CourseFeeRow> rows;
-  while (q.executeStep()) rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.real()});
+  }
   return rows;
 }
 
 Outcome add_course(const std::string& name) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement insert(db, "INSERT INTO courses (course_name) VALUES (?)");
-  insert.bind(1, name);
-  try {
-    insert.exec();
-  } catch (const SQLite::Exception& e) {
-    if ((e.getErrorCode() & 0xff) == SQLITE_CONSTRAINT) return {false, "Course already exists."};
-    throw;
-  }
-  tx.commit();
-  return {true, "Course added."};
+  return write_transaction([&](SQLite::Database& db) -> Outcome {
+    SQLite::Statement insert(db, "INSERT INTO courses (course_name) VALUES (?)");
+    insert.bind(1, name);
+    if (!exec_unless_refused(insert)) return {false, "Course already exists."};
+    return {true, "Course added."};
+  });
 }
 
 Outcome delete_course(const std::string& name) {
-  return write_one("DELETE FROM courses WHERE course_name = ?", name, {true, "Course deleted."});
+  write_transaction([&](SQLite::Database& db) {
+    SQLite::Statement remove(db, "DELETE FROM courses WHERE course_name = ?");
+    remove.bind(1, name);
+    remove.exec();
+  });
+  return {true, "Course deleted."};
 }
 
 std::vector<std::string> get_all_courses() {
@@ -138,9 +130,10 @@ std::vector<DefaulterRow> get_fee_defaulters() {
       "LEFT JOIN course_fees c ON c.course_name = s.course) "
       "WHERE paid < fee ORDER BY fee - paid DESC, stored LIMIT 20");
   std::vector<DefaulterRow> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                    value_of(q.getColumn(3)), value_of(q.getColumn(4))});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text(), cells.text(), cells.value(), cells.value()});
+  }
   return rows;
 }
 
@@ -152,10 +145,11 @@ std::vector<TransactionRow> get_all_fee_transactions() {
       "FROM fees f JOIN students s ON s.reg_no = f.reg_no "
       "ORDER BY f.date DESC, f.invoice_no DESC LIMIT 50");
   std::vector<TransactionRow> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                    q.getColumn(3).getDouble(), optional_text(q.getColumn(4)), q.getColumn(5).getString(),
-                    q.getColumn(6).getString()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.whole(), cells.text(), cells.text(), cells.real(), cells.optional_text(),
+                    cells.text(), cells.text()});
+  }
   return rows;
 }
 
@@ -171,10 +165,10 @@ std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no) {
                       "FROM fees f JOIN students s ON s.reg_no = f.reg_no WHERE f.invoice_no = ?");
   q.bind(1, invoice_no);
   if (!q.executeStep()) return std::nullopt;
-  return InvoiceDetail{q.getColumn(0).getInt64(),     q.getColumn(1).getString(), q.getColumn(2).getString(),
-                       q.getColumn(3).getString(),    q.getColumn(4).getString(), q.getColumn(5).getDouble(),
-                       optional_text(q.getColumn(6)), q.getColumn(7).getString(), q.getColumn(8).getString(),
-                       q.getColumn(9).getString(),    q.getColumn(10).getString()};
+  ColumnsInOrder cells(q);
+  return InvoiceDetail{cells.whole(), cells.text(), cells.text(),          cells.text(),
+                       cells.text(),  cells.real(), cells.optional_text(), cells.text(),
+                       cells.text(),  cells.text(), cells.text()};
 }
 
 std::vector<FeeListingRow> search_invoices(const std::string& query) {
@@ -186,6 +180,24 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
               "ORDER BY f.invoice_no DESC");
   q.bind(1, "%" + query + "%");
   return read_listing(q);
+}
+
+Outcome add_fees(const std::vector<NewFeeEntry>& entries) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement insert(
+      db, "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?)");
+  for (const NewFeeEntry& entry : entries) {
+    insert.bind(1, entry.reg_no);
+    insert.bind(2, entry.amount);
+    insert.bind(3, entry.description);
+    insert.bind(4, entry.date);
+    insert.bind(5, entry.status);
+    insert.exec();
+    insert.reset();
+  }
+  tx.commit();  // a throw before this rolls every entry back
+  return {true, "Fee record added."};
 }
 
 }  // namespace store

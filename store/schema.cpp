@@ -7,6 +7,7 @@
 #include "store/connection.h"
 #include "store/password_hash.h"
 #include "store/types.h"
+#include "store/writes.h"
 
 namespace store {
 namespace {
@@ -91,38 +92,40 @@ bool needs_first_run() {
 }
 
 void init_db(const FirstRunSettings& settings) {
-  SQLite::Database db = get_connection();
-  for (const char* sql : kCreateBefore) db.exec(sql);
-  run_group(db, kUpgradeGroup1);
-  run_group(db, kUpgradeGroup2);
-  for (const char* sql : kCreateAfter) db.exec(sql);
-  for (const char* sql : kIndexes) db.exec(sql);
+  {
+    SQLite::Database db = get_connection();
+    for (const char* sql : kCreateBefore) db.exec(sql);
+    run_group(db, kUpgradeGroup1);
+    run_group(db, kUpgradeGroup2);
+    for (const char* sql : kCreateAfter) db.exec(sql);
+    for (const char* sql : kIndexes) db.exec(sql);
+  }
 
-  SQLite::Transaction seed(db, SQLite::TransactionBehavior::IMMEDIATE);
-  if (count_rows(db, "users") == 0) {
-    // There is no built-in password: seeding needs the ones the operator gave at first run.
-    if (settings.admin_password.empty() || settings.teacher_password.empty())
-      throw Error("The initial passwords of \"admin\" and \"teacher\" are needed to create the accounts.");
-    SQLite::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
-    const std::pair<const char*, const std::string*> accounts[] = {{"admin", &settings.admin_password},
-                                                                   {"teacher", &settings.teacher_password}};
-    for (const auto& [name, password] : accounts) {
-      insert.bind(1, name);
-      insert.bind(2, password_hash(*password));
-      insert.bind(3, name);
-      insert.exec();
-      insert.reset();
+  write_transaction([&](SQLite::Database& db) {
+    if (count_rows(db, "users") == 0) {
+      // There is no built-in password: seeding needs the ones the operator gave at first run.
+      if (settings.admin_password.empty() || settings.teacher_password.empty())
+        throw Error("The initial passwords of \"admin\" and \"teacher\" are needed to create the accounts.");
+      SQLite::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
+      const std::pair<const char*, const std::string*> accounts[] = {{"admin", &settings.admin_password},
+                                                                     {"teacher", &settings.teacher_password}};
+      for (const auto& [name, password] : accounts) {
+        insert.bind(1, name);
+        insert.bind(2, password_hash(*password));
+        insert.bind(3, name);
+        insert.exec();
+        insert.reset();
+      }
     }
-  }
-  if (count_rows(db, "courses") == 0) {
-    SQLite::Statement insert(db, "INSERT INTO courses (course_name) VALUES (?)");
-    for (const char* course : kDefaultCourses) {
-      insert.bind(1, course);
-      insert.exec();
-      insert.reset();
+    if (count_rows(db, "courses") == 0) {
+      SQLite::Statement insert(db, "INSERT INTO courses (course_name) VALUES (?)");
+      for (const char* course : kDefaultCourses) {
+        insert.bind(1, course);
+        insert.exec();
+        insert.reset();
+      }
     }
-  }
-  seed.commit();
+  });
 }
 
 }  // namespace store

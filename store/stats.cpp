@@ -1,13 +1,12 @@
 #include "store/stats.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 
 #include "common/dates.h"
 #include "common/text_forms.h"
-#include "store/columns.h"
+#include "store/columns_in_order.h"
 #include "store/connection.h"
 
 namespace store {
@@ -30,10 +29,11 @@ DashboardStats get_dashboard_stats() {
                       "(SELECT COUNT(*) FROM student_attendance WHERE date = ? AND status = 'P')");
   q.bind(1, today);
   q.executeStep();
+  ColumnsInOrder cells(q);
   DashboardStats stats;
-  stats.total_students = q.getColumn(0).getInt64();
-  stats.total_fees = q.getColumn(1).getDouble();
-  const std::int64_t present = q.getColumn(2).getInt64();
+  stats.total_students = cells.whole();
+  stats.total_fees = cells.real();
+  const std::int64_t present = cells.whole();
   if (stats.total_students == 0)
     stats.att_perc = std::int64_t{0};
   else
@@ -50,12 +50,14 @@ Series get_monthly_revenue_stats() {
   Series months;
   std::optional<Value> unreadable;
   while (q.executeStep()) {
-    if (q.getColumn(0).isNull()) {
-      unreadable = value_of(q.getColumn(1));
+    ColumnsInOrder cells(q);
+    const std::optional<std::string> month = cells.optional_text();
+    if (!month) {
+      unreadable = cells.value();
       continue;
     }
-    months.labels.push_back(common::month_abbrev(std::stoi(q.getColumn(0).getString())));
-    months.values.push_back(value_of(q.getColumn(1)));
+    months.labels.push_back(common::month_abbrev(std::stoi(*month)));
+    months.values.push_back(cells.value());
   }
   if (months.labels.empty() && !unreadable) return whole_series({"Apr", "May", "Jun"}, {45000, 52000, 48000});
   std::reverse(months.labels.begin(), months.labels.end());
@@ -75,8 +77,9 @@ Series get_class_wise_student_count() {
       db, "SELECT course, COUNT(*) AS n FROM students GROUP BY course ORDER BY n DESC, MIN(rowid)");
   Series series;
   while (q.executeStep()) {
-    series.labels.push_back(common::cut(q.getColumn(0).getString(), 10));
-    series.values.emplace_back(q.getColumn(1).getInt64());
+    ColumnsInOrder cells(q);
+    series.labels.push_back(common::cut(cells.text(), 10));
+    series.values.emplace_back(cells.whole());
   }
   if (series.labels.empty()) return whole_series({"Web Dev", "Arts", "Mgmt"}, {12, 8, 10});
   return series;

@@ -1,10 +1,10 @@
 #include "store/students.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
-#include "store/columns.h"
+#include "store/columns_in_order.h"
 #include "store/connection.h"
+#include "store/writes.h"
 
 namespace store {
 namespace {
@@ -12,8 +12,6 @@ namespace {
 constexpr const char* kStudentColumns =
     "reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, student_number, photo, "
     "address, see_year, see_grade, father_name, mother_name, emergency_contact";
-
-bool is_constraint(const SQLite::Exception& e) { return (e.getErrorCode() & 0xff) == SQLITE_CONSTRAINT; }
 
 void bind_optional(SQLite::Statement& statement, int index, const std::optional<std::string>& text) {
   if (text)
@@ -41,22 +39,23 @@ void bind_fields_after_reg_no(SQLite::Statement& statement, int first, const Stu
 }
 
 StudentRecord read_student(const SQLite::Statement& q) {
+  ColumnsInOrder cells(q);
   StudentRecord s;
-  s.reg_no = q.getColumn(0).getString();
-  s.admission_no = q.getColumn(1).getString();
-  s.symbol_no = q.getColumn(2).getString();
-  s.academic_year = q.getColumn(3).getString();
-  s.student_name = q.getColumn(4).getString();
-  s.gender = q.getColumn(5).getString();
-  s.course = q.getColumn(6).getString();
-  s.student_number = q.getColumn(7).getString();
-  s.photo = optional_text(q.getColumn(8));
-  s.address = q.getColumn(9).getString();
-  s.see_year = optional_text(q.getColumn(10));
-  s.see_grade = optional_text(q.getColumn(11));
-  s.father_name = optional_text(q.getColumn(12));
-  s.mother_name = optional_text(q.getColumn(13));
-  s.emergency_contact = optional_text(q.getColumn(14));
+  s.reg_no = cells.text();
+  s.admission_no = cells.text();
+  s.symbol_no = cells.text();
+  s.academic_year = cells.text();
+  s.student_name = cells.text();
+  s.gender = cells.text();
+  s.course = cells.text();
+  s.student_number = cells.text();
+  s.photo = cells.optional_text();
+  s.address = cells.text();
+  s.see_year = cells.optional_text();
+  s.see_grade = cells.optional_text();
+  s.father_name = cells.optional_text();
+  s.mother_name = cells.optional_text();
+  s.emergency_contact = cells.optional_text();
   return s;
 }
 
@@ -65,35 +64,28 @@ std::string contains_pattern(const std::string& query) { return "%" + query + "%
 }  // namespace
 
 Outcome register_student(const StudentRecord& student) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement insert(db, std::string("INSERT INTO students (") + kStudentColumns +
-                                   ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  insert.bind(1, student.reg_no);
-  bind_fields_after_reg_no(insert, 2, student);
-  try {
-    insert.exec();
-  } catch (const SQLite::Exception& e) {
-    if (is_constraint(e)) return {false, "Registration No already exists."};
-    throw;
-  }
-  tx.commit();
-  return {true, "Student registered successfully."};
+  return write_transaction([&](SQLite::Database& db) -> Outcome {
+    SQLite::Statement insert(db, std::string("INSERT INTO students (") + kStudentColumns +
+                                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, student.reg_no);
+    bind_fields_after_reg_no(insert, 2, student);
+    if (!exec_unless_refused(insert)) return {false, "Registration No already exists."};
+    return {true, "Student registered successfully."};
+  });
 }
 
 Outcome update_student(const StudentRecord& student) {
   try {
-    SQLite::Database db = get_connection();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement update(db,
-                             "UPDATE students SET admission_no = ?, symbol_no = ?, academic_year = ?, "
-                             "student_name = ?, gender = ?, course = ?, student_number = ?, photo = ?, "
-                             "address = ?, see_year = ?, see_grade = ?, father_name = ?, mother_name = ?, "
-                             "emergency_contact = ? WHERE reg_no = ?");
-    bind_fields_after_reg_no(update, 1, student);
-    update.bind(15, student.reg_no);
-    update.exec();
-    tx.commit();
+    write_transaction([&](SQLite::Database& db) {
+      SQLite::Statement update(db,
+                               "UPDATE students SET admission_no = ?, symbol_no = ?, academic_year = ?, "
+                               "student_name = ?, gender = ?, course = ?, student_number = ?, photo = ?, "
+                               "address = ?, see_year = ?, see_grade = ?, father_name = ?, mother_name = ?, "
+                               "emergency_contact = ? WHERE reg_no = ?");
+      bind_fields_after_reg_no(update, 1, student);
+      update.bind(15, student.reg_no);
+      update.exec();
+    });
   } catch (const std::exception& e) {
     return {false, e.what()};
   }
@@ -102,15 +94,14 @@ Outcome update_student(const StudentRecord& student) {
 
 Outcome delete_student(const std::string& reg_no) {
   try {
-    SQLite::Database db = get_connection();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-    for (const char* sql : {"DELETE FROM student_attendance WHERE reg_no = ?",
-                            "DELETE FROM fees WHERE reg_no = ?", "DELETE FROM students WHERE reg_no = ?"}) {
-      SQLite::Statement remove(db, sql);
-      remove.bind(1, reg_no);
-      remove.exec();
-    }
-    tx.commit();
+    write_transaction([&](SQLite::Database& db) {
+      for (const char* sql : {"DELETE FROM student_attendance WHERE reg_no = ?",
+                              "DELETE FROM fees WHERE reg_no = ?", "DELETE FROM students WHERE reg_no = ?"}) {
+        SQLite::Statement remove(db, sql);
+        remove.bind(1, reg_no);
+        remove.exec();
+      }
+    });
   } catch (const std::exception& e) {
     return {false, e.what()};
   }
@@ -127,9 +118,10 @@ std::vector<StudentSearchRow> search_students(const std::string& query) {
                                                               "ORDER BY rowid"));
   if (!query.empty()) q.bind(1, contains_pattern(query));
   std::vector<StudentSearchRow> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                    q.getColumn(3).getString(), q.getColumn(4).getString(), q.getColumn(5).getString()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text(), cells.text(), cells.text(), cells.text(), cells.text()});
+  }
   return rows;
 }
 
@@ -137,7 +129,10 @@ std::vector<StudentBasic> get_all_student_basics() {
   SQLite::Database db = get_connection();
   SQLite::Statement q(db, "SELECT reg_no, student_name FROM students ORDER BY rowid");
   std::vector<StudentBasic> rows;
-  while (q.executeStep()) rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString()});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text()});
+  }
   return rows;
 }
 
@@ -161,25 +156,20 @@ std::optional<StudentRecord> find_student(const std::string& query) {
 }
 
 Outcome register_teacher(const TeacherRecord& teacher) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement insert(db,
-                           "INSERT INTO teachers (teacher_id, name, department, designation, contact, email) "
-                           "VALUES (?, ?, ?, ?, ?, ?)");
-  insert.bind(1, teacher.teacher_id);
-  insert.bind(2, teacher.name);
-  insert.bind(3, teacher.department);
-  insert.bind(4, teacher.designation);
-  bind_optional(insert, 5, teacher.contact);
-  bind_optional(insert, 6, teacher.email);
-  try {
-    insert.exec();
-  } catch (const SQLite::Exception& e) {
-    if (is_constraint(e)) return {false, "Teacher ID already exists."};
-    throw;
-  }
-  tx.commit();
-  return {true, "Teacher registered successfully."};
+  return write_transaction([&](SQLite::Database& db) -> Outcome {
+    SQLite::Statement insert(
+        db,
+        "INSERT INTO teachers (teacher_id, name, department, designation, contact, email) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    insert.bind(1, teacher.teacher_id);
+    insert.bind(2, teacher.name);
+    insert.bind(3, teacher.department);
+    insert.bind(4, teacher.designation);
+    bind_optional(insert, 5, teacher.contact);
+    bind_optional(insert, 6, teacher.email);
+    if (!exec_unless_refused(insert)) return {false, "Teacher ID already exists."};
+    return {true, "Teacher registered successfully."};
+  });
 }
 
 std::vector<TeacherRecord> get_all_teachers() {
@@ -188,10 +178,11 @@ std::vector<TeacherRecord> get_all_teachers() {
                       "SELECT teacher_id, name, department, designation, contact, email FROM teachers "
                       "ORDER BY rowid");
   std::vector<TeacherRecord> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getString(),
-                    q.getColumn(3).getString(), optional_text(q.getColumn(4)),
-                    optional_text(q.getColumn(5))});
+  while (q.executeStep()) {
+    ColumnsInOrder cells(q);
+    rows.push_back({cells.text(), cells.text(), cells.text(), cells.text(), cells.optional_text(),
+                    cells.optional_text()});
+  }
   return rows;
 }
 

@@ -182,6 +182,12 @@ TEST(TextForms, CodePointLengthAndPadding) {
       {center, "ÄÖÜ", 4, '=', "ÄÖÜ="},
       {center, "wide", 2, ' ', "wide"},
       {center, "", 3, '-', "---"},
+      // The documents' form puts it on the left, counting code points.
+      {common::center_left_heavy, "7165", 25, ' ', std::string(11, ' ') + "7165" + std::string(10, ' ')},
+      {common::center_left_heavy, "é", 4, '*', "**é*"},
+      {common::center_left_heavy, "abc", 5, ' ', " abc "},
+      {common::center_left_heavy, "", 3, '-', "---"},
+      {common::center_left_heavy, "wide", 4, ' ', "wide"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.form(c.text, c.width, c.fill), c.expected) << c.text;
 }

@@ -11,16 +11,11 @@
 #include "store/connection.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/sql_helpers.h"
 
 namespace {
 
-void add_student(const std::string& reg_no, const std::string& name, const std::string& course = "Arts") {
-  store::StudentRecord s;
-  s.reg_no = reg_no;
-  s.student_name = name;
-  s.course = course;
-  ASSERT_TRUE(store::register_student(s).ok);
-}
+using testsupport::add_student;
 
 // A mark written as an import would: no update-or-insert, duplicates allowed.
 void raw_mark(const std::string& reg_no, const std::string& date, const std::string& status) {
@@ -107,10 +102,7 @@ TEST(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {
 TEST(AttendanceMatrix, ADateWithoutADayNumberReachesTheCaller) {
   for (const char* date : {"2024-05-x", "2024-05-", "2024-05-7 "}) {
     testsupport::init_test_db();
-    {
-      SQLite::Database db = store::get_connection();
-      db.exec("DELETE FROM student_attendance");
-    }
+    testsupport::run_sql("DELETE FROM student_attendance");
     raw_mark("S1", date, "P");
     EXPECT_THROW(store::get_student_attendance_matrix("2024-05"), store::Error) << date;
   }
@@ -204,17 +196,14 @@ TEST(IndividualReport, ListsTheMonthInDateOrderAndCountsOnlyPAL) {
 
 TEST(IndividualReport, ListsANullStatusWithoutCountingIt) {
   testsupport::init_test_db();
-  {
-    // A table made elsewhere, without the not-null rule.
-    SQLite::Database db = store::get_connection();
-    db.exec("DROP TABLE student_attendance");
-    db.exec(
-        "CREATE TABLE student_attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, reg_no TEXT, date TEXT, "
-        "status TEXT)");
-    db.exec(
-        "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2024-05-02', NULL), "
-        "('S1', '2024-05-01', 'L')");
-  }
+  // A table made elsewhere, without the not-null rule.
+  testsupport::run_sql("DROP TABLE student_attendance");
+  testsupport::run_sql(
+      "CREATE TABLE student_attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, reg_no TEXT, date TEXT, "
+      "status TEXT)");
+  testsupport::run_sql(
+      "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2024-05-02', NULL), "
+      "('S1', '2024-05-01', 'L')");
   const store::IndividualReport report = store::get_individual_attendance_report("S1", "2024-05");
   EXPECT_EQ(report.rows, (std::vector<store::DayMark>{{"2024-05-01", "L"}, {"2024-05-02", std::nullopt}}));
   EXPECT_EQ(report.counts, (store::CountMap{{"P", 0}, {"A", 0}, {"L", 1}}));

@@ -24,6 +24,7 @@
 #include "store/connection.h"
 #include "store/password_hash.h"
 #include "tests/support/db.h"
+#include "tests/support/sql_helpers.h"
 
 namespace store {
 // Readable failure messages for outcomes.
@@ -271,22 +272,16 @@ TEST(BackupRoundTrip, LargeInstituteLoadsAlikeInTheShell) {
 
 TEST(BackupRoundTrip, MergesIntoAChangedDatabase) {
   testsupport::init_test_db();
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec(
-        "INSERT INTO students VALUES "
-        "('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,NULL,NULL)");
-    db.exec("INSERT INTO fees VALUES (40, 'S1', 1500, 'Monthly fee', '2026-01-02', 'Paid')");
-  }
+  testsupport::run_sql(
+      "INSERT INTO students VALUES "
+      "('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,NULL,NULL)");
+  testsupport::run_sql("INSERT INTO fees VALUES (40, 'S1', 1500, 'Monthly fee', '2026-01-02', 'Paid')");
   ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec("UPDATE students SET student_name = 'Changed' WHERE reg_no = 'S1'");
-    db.exec("DELETE FROM courses WHERE course_name = 'web devlopment'");
-    db.exec("INSERT INTO courses VALUES ('Science')");
-    db.exec("DELETE FROM fees");
-    db.exec("DELETE FROM sqlite_sequence");
-  }
+  testsupport::run_sql("UPDATE students SET student_name = 'Changed' WHERE reg_no = 'S1'");
+  testsupport::run_sql("DELETE FROM courses WHERE course_name = 'web devlopment'");
+  testsupport::run_sql("INSERT INTO courses VALUES ('Science')");
+  testsupport::run_sql("DELETE FROM fees");
+  testsupport::run_sql("DELETE FROM sqlite_sequence");
   ASSERT_TRUE(store::import_sql_file("backup.sql").ok);
 
   SQLite::Database db = store::get_connection();
@@ -635,11 +630,7 @@ std::string without_moment(const std::string& backup) {
 TEST(ExportSqlFile, ProgressCountsRowsAndChangesNothing) {
   generate_small_institute();
   std::int64_t rows = 0;
-  {
-    SQLite::Database db = store::get_connection();
-    for (const char* table : kTables)
-      rows += db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt64();
-  }
+  for (const char* table : kTables) rows += testsupport::count_rows(table);
   ASSERT_TRUE(store::export_sql_file("plain.sql").ok);
   ProgressLog log;
   EXPECT_EQ(store::export_sql_file("reported.sql", log.callback()),
@@ -716,8 +707,8 @@ TEST(ImportSqlFile, LongScriptKeepsEveryStatementBeforeItsFailure) {
     }
     write_file("long.sql", script.str());
     EXPECT_EQ(store::import_sql_file("long.sql"), (store::Outcome{false, message}));
+    EXPECT_EQ(testsupport::count_rows("student_attendance"), before_failure);
     SQLite::Database db = store::get_connection();
-    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM student_attendance").getInt(), before_failure);
     EXPECT_EQ(db.execAndGet("SELECT MAX(id) FROM student_attendance").getInt(), before_failure);
   }
 }

@@ -10,19 +10,11 @@
 #include "store/fees.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/sql_helpers.h"
 
 namespace {
 
-void add_student(const std::string& reg_no, const std::string& name, const std::string& course = "Arts") {
-  store::StudentRecord s;
-  s.reg_no = reg_no;
-  s.student_name = name;
-  s.course = course;
-  s.symbol_no = "SY" + reg_no;
-  s.address = "Butwal";
-  s.student_number = "98" + reg_no;
-  ASSERT_TRUE(store::register_student(s).ok);
-}
+using testsupport::add_student;
 
 std::vector<std::int64_t> numbers(const std::vector<store::FeeListingRow>& rows) {
   std::vector<std::int64_t> out;
@@ -41,11 +33,8 @@ TEST(AddFee, GivesConsecutiveNumbersAndListsNewestFirstForRegisteredStudents) {
   EXPECT_EQ(store::get_all_fees(),
             (std::vector<store::FeeListingRow>{{3, "S1", "Ram", 250.5, "Discount", "2024-05-03", "Discount"},
                                                {1, "S1", "Ram", 1500.0, "Admission", "2024-05-01", "Paid"}}));
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec("DELETE FROM fees WHERE invoice_no = 3");
-    db.exec("UPDATE fees SET description = NULL WHERE invoice_no = 1");
-  }
+  testsupport::run_sql("DELETE FROM fees WHERE invoice_no = 3");
+  testsupport::run_sql("UPDATE fees SET description = NULL WHERE invoice_no = 1");
   store::add_fee("S1", 10, "Late", "2024-05-04", "Paid");
   EXPECT_EQ(numbers(store::get_all_fees()), (std::vector<std::int64_t>{4, 1}));
   EXPECT_EQ(store::get_all_fees().back().description, std::nullopt);
@@ -171,8 +160,8 @@ TEST(InvoiceDetails, JoinsTheEntryWithItsStudent) {
   store::add_fee("S1", 1500, "Tuition", "2024-05-01", "Paid");
   store::add_fee("ghost", 100, "Tuition", "2024-05-01", "Paid");
   EXPECT_EQ(store::get_invoice_details(1),
-            (store::InvoiceDetail{1, "S1", "Ram", "Commerce", "SYS1", 1500.0, "Tuition", "2024-05-01", "Paid",
-                                  "Butwal", "98S1"}));
+            (store::InvoiceDetail{1, "S1", "Ram", "Commerce", "SYM-S1", 1500.0, "Tuition", "2024-05-01",
+                                  "Paid", "Kathmandu", "98000S1"}));
   EXPECT_EQ(store::get_invoice_details(2), std::nullopt);  // no registered student
   EXPECT_EQ(store::get_invoice_details(99), std::nullopt);
 }
@@ -202,6 +191,35 @@ TEST(SearchInvoices, MatchesNumberRegNoOrNameInTheLikeSense) {
   };
   for (const Case& c : cases) EXPECT_EQ(numbers(store::search_invoices(c.query)), c.expected) << c.query;
   EXPECT_EQ(store::search_invoices(""), store::get_all_fees());
+}
+
+TEST(AddFees, StoresEveryEntryInOrderOrNoneOfThem) {
+  testsupport::init_test_db();
+  add_student("S1", "Ram");
+  EXPECT_EQ(store::add_fees({{"S1", 500, "Fee Payment (Rcpt: 7165)", "2024-05-01", "Paid"},
+                             {"S1", 100, "Discount Granted", "2024-05-01", "Discount"}}),
+            (store::Outcome{true, "Fee record added."}));
+  const std::vector<store::FeeListingRow> stored = {
+      {2, "S1", "Ram", 100, std::string("Discount Granted"), "2024-05-01", "Discount"},
+      {1, "S1", "Ram", 500, std::string("Fee Payment (Rcpt: 7165)"), "2024-05-01", "Paid"},
+  };
+  EXPECT_EQ(store::get_all_fees(), stored);
+
+  // The second entry fails after the first was inserted: the first is rolled back with it.
+  {
+    SQLite::Database db = store::get_connection();
+    db.exec(
+        "CREATE TRIGGER refuse_discount BEFORE INSERT ON fees WHEN NEW.status = 'Discount' "
+        "BEGIN SELECT RAISE(ABORT, 'discounts refused'); END");
+  }
+  EXPECT_THROW(store::add_fees({{"S1", 700, "Fee Payment (Rcpt: 8)", "2024-05-02", "Paid"},
+                                {"S1", 50, "Discount Granted", "2024-05-02", "Discount"}}),
+               SQLite::Exception);
+  EXPECT_EQ(store::get_all_fees(), stored);
+  EXPECT_EQ(store::get_student_total_paid("S1"), 500.0);
+
+  EXPECT_TRUE(store::add_fees({}).ok);
+  EXPECT_EQ(store::get_all_fees(), stored);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "store/schema.h"
 #include "store/types.h"
 #include "tests/support/db.h"
+#include "tests/support/sql_helpers.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ std::vector<std::string> strings(SQLite::Database& db, const std::string& sql) {
   return out;
 }
 
-std::int64_t count(SQLite::Database& db, const std::string& table) {
-  return db.execAndGet("SELECT COUNT(*) FROM " + table).getInt64();
-}
+using testsupport::count_rows;
 
 std::vector<std::string> columns(SQLite::Database& db, const std::string& table) {
   return strings(db, "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid");
@@ -81,7 +80,7 @@ TEST(InitDb, NewFileHasNineTablesTwoAccountsAndFourCourses) {
   EXPECT_EQ(strings(db, "SELECT course_name FROM courses ORDER BY rowid"),
             (std::vector<std::string>{"web devlopment", "Arts", "Commerce", "Management"}));
   for (const char* table : {"course_fees", "students", "student_attendance", "fees", "teachers"})
-    EXPECT_EQ(count(db, table), 0) << table;
+    EXPECT_EQ(count_rows(table), 0) << table;
 }
 
 TEST(InitDb, SecondRunChangesNothing) {
@@ -130,17 +129,14 @@ TEST(InitDb, EachUpgradeGroupStopsAtItsFirstFailure) {
 
 TEST(InitDb, EmptiedTablesAreSeededAgainAndCourseFeesKept) {
   testsupport::init_test_db();
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec("DELETE FROM users");
-    db.exec("DELETE FROM courses");
-    db.exec("INSERT INTO course_fees VALUES ('Arts', 2000)");
-  }
+  testsupport::run_sql("DELETE FROM users");
+  testsupport::run_sql("DELETE FROM courses");
+  testsupport::run_sql("INSERT INTO course_fees VALUES ('Arts', 2000)");
   EXPECT_TRUE(store::needs_first_run());
   store::init_db({"new-admin", "new-teacher"});
+  EXPECT_EQ(count_rows("users"), 2);
+  EXPECT_EQ(count_rows("courses"), 4);
   SQLite::Database db = store::get_connection();
-  EXPECT_EQ(count(db, "users"), 2);
-  EXPECT_EQ(count(db, "courses"), 4);
   EXPECT_EQ(db.execAndGet("SELECT monthly_fee FROM course_fees WHERE course_name = 'Arts'").getDouble(),
             2000.0);
 }
@@ -148,23 +144,18 @@ TEST(InitDb, EmptiedTablesAreSeededAgainAndCourseFeesKept) {
 TEST(InitDb, RefusesToSeedAccountsWithoutPasswords) {
   EXPECT_THROW(store::init_db({"", "x"}), store::Error);
   EXPECT_THROW(store::init_db({"x", ""}), store::Error);
-  SQLite::Database db = store::get_connection();
-  EXPECT_EQ(count(db, "users"), 0);
+  EXPECT_EQ(count_rows("users"), 0);
 }
 
 TEST(InitDb, SeedsAccountsAndCoursesInOneTransaction) {
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec("CREATE TABLE courses (course_name TEXT PRIMARY KEY)");
-    // The last seeded course fails, after both accounts and three courses went in.
-    db.exec(
-        "CREATE TRIGGER no_management BEFORE INSERT ON courses WHEN NEW.course_name = 'Management' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  }
+  testsupport::run_sql("CREATE TABLE courses (course_name TEXT PRIMARY KEY)");
+  // The last seeded course fails, after both accounts and three courses went in.
+  testsupport::run_sql(
+      "CREATE TRIGGER no_management BEFORE INSERT ON courses WHEN NEW.course_name = 'Management' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
-  SQLite::Database db = store::get_connection();
-  EXPECT_EQ(count(db, "users"), 0);
-  EXPECT_EQ(count(db, "courses"), 0);
+  EXPECT_EQ(count_rows("users"), 0);
+  EXPECT_EQ(count_rows("courses"), 0);
 }
 
 TEST(InitDb, AnAdditionThatSucceededStaysWhenALaterOneOfItsGroupFails) {

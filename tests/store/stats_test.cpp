@@ -13,17 +13,14 @@
 #include "store/stats.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/sql_helpers.h"
 
 namespace {
 
 using store::Value;
 
 void add_student(const std::string& reg_no, const std::string& course) {
-  store::StudentRecord s;
-  s.reg_no = reg_no;
-  s.student_name = "Student " + reg_no;
-  s.course = course;
-  ASSERT_TRUE(store::register_student(s).ok);
+  testsupport::add_student(reg_no, "Student " + reg_no, course);
 }
 
 store::Series series(std::vector<std::string> labels, std::vector<Value> values) {
@@ -106,10 +103,7 @@ TEST(MonthlyRevenue, SumsPaidEntriesByMonthNumberLowestFirst) {
   };
   testsupport::init_test_db();
   for (const Case& c : cases) {
-    {
-      SQLite::Database db = store::get_connection();
-      db.exec("DELETE FROM fees");
-    }
+    testsupport::run_sql("DELETE FROM fees");
     for (const Entry& e : c.entries) store::add_fee("S1", e.amount, "Fee", e.date, e.status);
     EXPECT_EQ(store::get_monthly_revenue_stats(), c.expected) << c.name;
   }

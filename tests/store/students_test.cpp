@@ -11,6 +11,7 @@
 #include "store/students.h"
 #include "tests/support/db.h"
 #include "tests/support/records.h"
+#include "tests/support/sql_helpers.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ std::vector<std::string> reg_nos(const std::vector<store::StudentSearchRow>& row
   return out;
 }
 
-std::int64_t count_where(const std::string& table, const std::string& reg_no) {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db, "SELECT COUNT(*) FROM " + table + " WHERE reg_no = ?");
-  q.bind(1, reg_no);
-  q.executeStep();
-  return q.getColumn(0).getInt64();
-}
+using testsupport::count_rows;
 
 TEST(RegisterStudent, StoresAllFieldsAndRefusesAnExistingRegNo) {
   testsupport::init_test_db();
@@ -81,20 +76,14 @@ TEST(RegisterOperations, NonConstraintFailuresOfTheInsertReachTheCaller) {
 
 TEST(RegisterStudent, AMissingTableReachesTheCaller) {
   testsupport::init_test_db();
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec("DROP TABLE students");
-  }
+  testsupport::run_sql("DROP TABLE students");
   EXPECT_THROW(store::register_student(student("S1", "Ram")), SQLite::Exception);
 }
 
 TEST(GetStudent, MatchesRegNoExactlyAndKeepsNulls) {
   testsupport::init_test_db();
   store::register_student(student("abc-1", "Asha"));
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec("UPDATE students SET photo = NULL, see_year = NULL, emergency_contact = NULL");
-  }
+  testsupport::run_sql("UPDATE students SET photo = NULL, see_year = NULL, emergency_contact = NULL");
   EXPECT_FALSE(store::get_student("ABC-1"));
   EXPECT_FALSE(store::get_student("abc-1 "));
   const auto found = store::get_student("abc-1");
@@ -130,12 +119,9 @@ TEST(UpdateStudent, OverwritesEveryOtherColumnAndIgnoresUnknownRegNos) {
 TEST(UpdateStudent, ReturnsTheEngineTextOnFailureAndStoresNothing) {
   testsupport::init_test_db();
   store::register_student(student("S1", "Ram"));
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec(
-        "CREATE TRIGGER no_edit BEFORE UPDATE ON students BEGIN SELECT RAISE(ABORT, 'edits are frozen'); "
-        "END");
-  }
+  testsupport::run_sql(
+      "CREATE TRIGGER no_edit BEFORE UPDATE ON students BEGIN SELECT RAISE(ABORT, 'edits are frozen'); "
+      "END");
   EXPECT_EQ(store::update_student(student("S1", "Changed")), (store::Outcome{false, "edits are frozen"}));
   EXPECT_EQ(store::get_student("S1")->student_name, "Ram");
 }
@@ -153,10 +139,10 @@ TEST(DeleteStudent, RemovesMarksFeesAndRowOfThatStudentOnly) {
   EXPECT_EQ(store::delete_student("S2"), (store::Outcome{true, "Student and related data removed."}));
 
   EXPECT_FALSE(store::get_student("S2"));
-  EXPECT_EQ(count_where("student_attendance", "S2"), 0);
-  EXPECT_EQ(count_where("fees", "S2"), 0);
-  EXPECT_EQ(count_where("student_attendance", "S1"), 2);
-  EXPECT_EQ(count_where("fees", "S1"), 1);
+  EXPECT_EQ(count_rows("student_attendance", "S2"), 0);
+  EXPECT_EQ(count_rows("fees", "S2"), 0);
+  EXPECT_EQ(count_rows("student_attendance", "S1"), 2);
+  EXPECT_EQ(count_rows("fees", "S1"), 1);
   // Invoice listings show only the remaining student's entry.
   const auto listed = store::search_invoices("S");
   ASSERT_EQ(listed.size(), 1u);
@@ -176,16 +162,13 @@ TEST(DeleteStudent, LeavesEverythingInPlaceWhenAStepFails) {
   store::register_student(student("S1", "Ram"));
   store::mark_student_attendance("S1", "2024-05-01", "P");
   store::add_fee("S1", 500, "Admission", "2024-05-01", "Paid");
-  {
-    SQLite::Database db = store::get_connection();
-    // The last of the three deletions fails, after marks and fees are already gone inside the transaction.
-    db.exec(
-        "CREATE TRIGGER keep BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, 'student is locked'); END");
-  }
+  // The last of the three deletions fails, after marks and fees are already gone inside the transaction.
+  testsupport::run_sql(
+      "CREATE TRIGGER keep BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, 'student is locked'); END");
   EXPECT_EQ(store::delete_student("S1"), (store::Outcome{false, "student is locked"}));
   EXPECT_TRUE(store::get_student("S1"));
-  EXPECT_EQ(count_where("student_attendance", "S1"), 1);
-  EXPECT_EQ(count_where("fees", "S1"), 1);
+  EXPECT_EQ(count_rows("student_attendance", "S1"), 1);
+  EXPECT_EQ(count_rows("fees", "S1"), 1);
 }
 
 TEST(SearchStudents, ContainsInTheLikeSenseInStorageOrder) {

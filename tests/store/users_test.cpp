@@ -5,6 +5,7 @@
 #include "store/password_hash.h"
 #include "store/users.h"
 #include "tests/support/db.h"
+#include "tests/support/sql_helpers.h"
 
 namespace {
 
@@ -82,11 +83,8 @@ TEST(UpdateUserPassword, ChangesTheHashAndReportsSuccessForUnknownNames) {
 
 TEST(CreateUser, OtherFailuresReachTheCaller) {
   testsupport::init_test_db();
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec("DROP TABLE users");
-    db.exec("CREATE TABLE users (username TEXT PRIMARY KEY)");
-  }
+  testsupport::run_sql("DROP TABLE users");
+  testsupport::run_sql("CREATE TABLE users (username TEXT PRIMARY KEY)");
   EXPECT_THROW(store::create_user("late", "pw", "admin"), SQLite::Exception);
 }
 

@@ -13,6 +13,7 @@
 #include "common/dates.h"
 #include "ui/dashboard/dashboard_screen.h"
 #include "ui/dashboard/reports_screen.h"
+#include "ui/fees/fee_billing_screen.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/nav_item.h"
@@ -245,7 +246,7 @@ void AttendanceApp::show_reports() { open_screen<ReportsScreen>(); }
 // Admin-only screens: whatever calls them, another role gets nothing built.
 void AttendanceApp::show_fees() {
   if (!may_open(&AttendanceApp::show_fees)) return;
-  clear_main_content();
+  open_screen<FeeBillingScreen>();
 }
 void AttendanceApp::show_invoices() {
   if (!may_open(&AttendanceApp::show_invoices)) return;

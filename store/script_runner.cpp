@@ -1,0 +1,164 @@
+#include "store/script_runner.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <string_view>
+
+#include "store/raw_statement.h"
+
+namespace store {
+namespace {
+
+// A batch of a batched import ends after this many statements or this long, whichever comes first:
+// the write lock is let go between batches, so another copy of the program waiting for it gets its
+// turn well within its 5 s. Fewer, larger batches write the changed index pages fewer times.
+constexpr int kBatchStatements = 50000;
+constexpr std::chrono::milliseconds kBatchDuration{500};
+
+// How a statement of the script may share a transaction of ours with its neighbours.
+enum class Joins {
+  never,         // transaction control, PRAGMA, VACUUM, ATTACH, DDL, ...: runs on its own
+  open_batch,    // a read: joins a batch already open, but never takes the write lock by itself
+  starts_batch,  // a change of rows: joins a batch or begins one
+};
+
+// The first keyword of the statement, after blanks and comments.
+std::string_view first_keyword(const char* pos, const char* end) {
+  while (pos < end) {
+    if (*pos == ' ' || *pos == '\t' || *pos == '\n' || *pos == '\f' || *pos == '\r') {
+      ++pos;
+    } else if (end - pos >= 2 && pos[0] == '-' && pos[1] == '-') {
+      while (pos < end && *pos != '\n') ++pos;
+    } else if (end - pos >= 2 && pos[0] == '/' && pos[1] == '*') {
+      const std::size_t close = std::string_view(pos + 2, static_cast<std::size_t>(end - pos - 2)).find("*/");
+      pos = close == std::string_view::npos ? end : pos + 2 + close + 2;
+    } else {
+      break;
+    }
+  }
+  const char* word = pos;
+  while (pos < end && (std::isalpha(static_cast<unsigned char>(*pos)) != 0)) ++pos;
+  // A keyword is followed by neither a letter nor a digit nor an identifier character.
+  if (pos < end) {
+    const auto after = static_cast<unsigned char>(*pos);
+    if (std::isalnum(after) || after == '_' || after == '$' || after >= 0x80) return {};
+  }
+  return {word, static_cast<std::size_t>(pos - word)};
+}
+
+Joins joins_of(sqlite3_stmt* statement, const char* pos, const char* end) {
+  const std::string_view word = first_keyword(pos, end);
+  const auto is = [&](const char* keyword) {
+    return word.size() == std::strlen(keyword) && ::strncasecmp(word.data(), keyword, word.size()) == 0;
+  };
+  if (is("INSERT") || is("REPLACE") || is("UPDATE") || is("DELETE")) return Joins::starts_batch;
+  if (is("SELECT") || is("VALUES") || is("WITH"))
+    return sqlite3_stmt_readonly(statement) ? Joins::open_batch : Joins::starts_batch;
+  return Joins::never;
+}
+
+}  // namespace
+
+// Runs the statements of [begin, end) in order and stops at the first that fails; gives its text.
+// `end` is the end of the NUL-terminated script or the start of one of its statements.
+//
+// Batched, runs of statements that change rows (INSERT, REPLACE, UPDATE, DELETE, and reads among
+// them) that the script itself has not put inside a transaction are grouped into transactions of our
+// own. This is equivalent to committing after every statement:
+// - a failing statement leaves the batch open and does to it what it does alone (its changes undone,
+//   or kept up to the failing row under OR FAIL), so committing the batch keeps exactly what
+//   one-by-one commits would have kept;
+// - a failure that takes the whole batch with it (a ROLLBACK conflict clause, a trigger's
+//   RAISE(ROLLBACK), a full disk) is noticed because no transaction is open any more; the batch's
+//   earlier statements, which all succeeded on the same rows, are then run again the same way (a
+//   failure among them shortens the range, so this ends);
+// - a deferred foreign key that a statement leaves unresolved would fail that statement's own
+//   commit; it is noticed right after the statement, which is then undone the same way, with the
+//   earlier statements of the batch run again;
+// - every other statement (BEGIN, COMMIT, END, SAVEPOINT, RELEASE, ROLLBACK, VACUUM, ATTACH, DETACH,
+//   PRAGMA, DDL) runs after the batch has been committed, outside any transaction of ours, and
+//   statements inside the script's own transaction are not batched;
+// - a batch of ours begins only with a statement that takes the write lock anyway.
+// Only a commit of ours that fails (storage trouble) differs: the batch is lost instead of part of it,
+// and the import reports the failure either way.
+std::optional<std::string> run_script(sqlite3* db, const char* begin, const char* end, bool batched,
+                                      ProgressReport* progress) {
+  const char* batch_start = nullptr;  // the first statement of the open batch, if one is open
+  int batch_size = 0;
+  std::chrono::steady_clock::time_point batch_began;
+  const auto commit_batch = [&]() -> std::optional<std::string> {
+    if (!batch_start) return std::nullopt;
+    batch_start = nullptr;
+    batch_size = 0;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return engine_message(db);
+    return std::nullopt;
+  };
+  // Undoes what is left of the open batch and runs its statements again, up to `stop`.
+  const auto redo_batch = [&](const char* stop) -> std::optional<std::string> {
+    const char* replay = batch_start;
+    batch_start = nullptr;
+    batch_size = 0;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return run_script(db, replay, stop, true, nullptr);
+  };
+
+  for (const char* pos = begin; pos < end;) {
+    if (progress) progress->at(pos - begin);
+    sqlite3_stmt* raw = nullptr;
+    const char* next = nullptr;
+    // The script ends in a NUL and holds none before it; a length would make the engine copy the
+    // whole rest of the script for every statement.
+    if (sqlite3_prepare_v2(db, pos, -1, &raw, &next) != SQLITE_OK) {
+      const std::string failure = engine_message(db);
+      if (auto failed = commit_batch()) return failed;
+      return failure;
+    }
+    StatementHandle statement(raw, &sqlite3_finalize);
+    if (!statement) {  // only blanks and comments were left
+      pos = next;
+      continue;
+    }
+
+    const Joins joins = batched ? joins_of(raw, pos, next) : Joins::never;
+    if (joins == Joins::never || batch_size == kBatchStatements ||
+        (batch_start && std::chrono::steady_clock::now() - batch_began >= kBatchDuration)) {
+      if (auto failed = commit_batch()) return failed;
+    }
+    if (joins == Joins::starts_batch && !batch_start && sqlite3_get_autocommit(db)) {
+      if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return engine_message(db);
+      batch_start = pos;
+      batch_began = std::chrono::steady_clock::now();
+    }
+
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW) rc = sqlite3_step(raw);  // returned rows are discarded
+    if (rc != SQLITE_DONE) {
+      const std::string failure = engine_message(db);
+      statement.reset();
+      if (batch_start && sqlite3_get_autocommit(db)) {
+        if (auto failed = redo_batch(pos)) return failed;
+      } else if (auto failed = commit_batch()) {
+        return failed;
+      }
+      return failure;
+    }
+    if (batch_start) {
+      int unresolved = 0, highest = 0;
+      sqlite3_db_status(db, SQLITE_DBSTATUS_DEFERRED_FKS, &unresolved, &highest, 0);
+      if (unresolved > 0) {
+        statement.reset();
+        if (auto failed = redo_batch(pos)) return failed;
+        return "FOREIGN KEY constraint failed";
+      }
+      ++batch_size;
+    }
+    pos = next;
+  }
+  return commit_batch();
+}
+
+}  // namespace store

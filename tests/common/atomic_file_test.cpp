@@ -1,0 +1,62 @@
+#include "common/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> folder_entries() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsPermissions) {
+  std::ofstream("receipt.txt") << "an older and longer text than the new one";
+  ASSERT_EQ(::chmod("receipt.txt", 0640), 0);
+  common::AtomicFile file("receipt.txt");
+  file.write("new ");
+  file.write("text");
+  EXPECT_EQ(read_file("receipt.txt"), "an older and longer text than the new one")
+      << "replaced before commit";
+  file.commit();
+  EXPECT_EQ(read_file("receipt.txt"), "new text");
+  struct stat info {};
+  ASSERT_EQ(::stat("receipt.txt", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"receipt.txt"});
+}
+
+TEST(AtomicFile, WithoutCommitLeavesTheTargetAndNothingElse) {
+  std::ofstream("invoice.txt") << "kept";
+  {
+    common::AtomicFile file("invoice.txt");
+    file.write("never put in place");
+  }
+  EXPECT_EQ(read_file("invoice.txt"), "kept");
+  {
+    common::AtomicFile file("new.txt");
+    file.write("abandoned");
+  }
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"invoice.txt"});
+
+  common::replace_file("new.txt", "whole");
+  EXPECT_EQ(read_file("new.txt"), "whole");
+}
+
+}  // namespace
