@@ -96,6 +96,8 @@ std::string two_decimals(double value) { return fixed(value, 2); }
 
 std::string whole_rupees(double value) { return group_thousands(fixed(value, 0)); }
 
+std::string whole_number(double value) { return fixed(value, 0); }
+
 std::string money_two_decimals(double value) { return group_thousands(fixed(value, 2)); }
 
 std::string rate_text(double value) { return fixed(value, 1); }

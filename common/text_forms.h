@@ -21,6 +21,9 @@ std::string two_decimals(double value);
 // Whole rupees with comma grouping, ties to even (1500.5 -> 1,500, 2.5 -> 2, -1500 -> -1,500).
 std::string whole_rupees(double value);
 
+// Whole number, ties to even, without grouping (1500.5 -> 1500, -1500 -> -1500).
+std::string whole_number(double value);
+
 // Two decimals with comma grouping (45000 -> 45,000.00).
 std::string money_two_decimals(double value);
 

@@ -12,6 +12,8 @@
 
 #include "common/dates.h"
 #include "ui/attendance/attendance_screen.h"
+#include "ui/dashboard/dashboard_screen.h"
+#include "ui/dashboard/reports_screen.h"
 #include "ui/fees/fee_billing_screen.h"
 #include "ui/fees/invoices_screen.h"
 #include "ui/shell/building_blocks.h"
@@ -238,10 +240,10 @@ void AttendanceApp::clear_main_content() {
   install_frame(frame);
 }
 
-void AttendanceApp::show_dashboard() { clear_main_content(); }
+void AttendanceApp::show_dashboard() { open_screen<DashboardScreen>(); }
 void AttendanceApp::show_students() { open_screen<StudentsScreen>(); }
 void AttendanceApp::show_attendance_matrix() { open_screen<AttendanceScreen>(); }
-void AttendanceApp::show_reports() { clear_main_content(); }
+void AttendanceApp::show_reports() { open_screen<ReportsScreen>(); }
 
 // Admin-only screens: whatever calls them, another role gets nothing built.
 void AttendanceApp::show_fees() {
