@@ -1,6 +1,10 @@
 #include "app/startup.h"
 
+#include <QIcon>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -23,6 +27,21 @@ bool OrvintaApplication::notify(QObject* receiver, QEvent* event) {
     report_unhandled(nullptr, QStringLiteral("Unknown failure"));
   }
   return false;
+}
+
+QIcon program_icon() {
+  // Drawn here at the sizes window managers ask for, so no image plugin has to be present.
+  QSvgRenderer svg(QStringLiteral(":/orvinta.svg"));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    svg.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 void start_app(QMainWindow* root, const QString& role) { new AttendanceApp(root, role); }
@@ -53,6 +72,8 @@ int run_app(const char* program_name) {
   char* args[] = {name.data(), nullptr};
   int count = 1;
   OrvintaApplication app(count, args);
+  // Every window of the program, the first-run window and the top-level window alike.
+  app.setWindowIcon(program_icon());
   switch (prepare_database()) {
     case Prepared::ready:
       break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 
 class QMainWindow;
@@ -11,6 +12,9 @@ class OrvintaApplication : public QApplication {
   OrvintaApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// The program's icon from its SVG; needs the application object.
+QIcon program_icon();
 
 // Builds the main window in `root` for the signed-in role.
 void start_app(QMainWindow* root, const QString& role);

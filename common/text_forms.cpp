@@ -96,6 +96,8 @@ std::string two_decimals(double value) { return fixed(value, 2); }
 
 std::string whole_rupees(double value) { return group_thousands(fixed(value, 0)); }
 
+std::string whole_number(double value) { return fixed(value, 0); }
+
 std::string money_two_decimals(double value) { return group_thousands(fixed(value, 2)); }
 
 std::string rate_text(double value) { return fixed(value, 1); }
@@ -143,6 +145,14 @@ std::string center(std::string_view utf8, std::size_t width, char fill) {
   if (length >= width) return std::string(utf8);
   const std::size_t left = (width - length) / 2;
   const std::size_t right = width - length - left;
+  return std::string(left, fill) + std::string(utf8) + std::string(right, fill);
+}
+
+std::string center_left_heavy(std::string_view utf8, std::size_t width, char fill) {
+  const std::size_t length = code_point_count(utf8);
+  if (length >= width) return std::string(utf8);
+  const std::size_t right = (width - length) / 2;
+  const std::size_t left = width - length - right;
   return std::string(left, fill) + std::string(utf8) + std::string(right, fill);
 }
 

@@ -21,6 +21,9 @@ std::string two_decimals(double value);
 // Whole rupees with comma grouping, ties to even (1500.5 -> 1,500, 2.5 -> 2, -1500 -> -1,500).
 std::string whole_rupees(double value);
 
+// Whole number, ties to even, without grouping (1500.5 -> 1500, -1500 -> -1500).
+std::string whole_number(double value);
+
 // Two decimals with comma grouping (45000 -> 45,000.00).
 std::string money_two_decimals(double value);
 
@@ -35,6 +38,8 @@ std::size_t code_point_count(std::string_view utf8);
 std::string pad_right(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string pad_left(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string center(std::string_view utf8, std::size_t width, char fill = ' ');
+// As center, but an odd extra fill goes on the left, as the printed documents centre their numbers.
+std::string center_left_heavy(std::string_view utf8, std::size_t width, char fill = ' ');
 std::string cut(std::string_view utf8, std::size_t max_code_points);
 
 // Surrounding white space removed: every Unicode White_Space character (space, tab, CR, LF, VT, FF,

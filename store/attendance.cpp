@@ -1,11 +1,14 @@
 #include "store/attendance.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/dates.h"
 #include "store/columns_in_order.h"
@@ -215,6 +218,76 @@ std::vector<SummaryRow> get_monthly_summary_report(const std::string& year_month
 
 std::vector<SummaryRow> get_monthly_attendance_rate(const std::string& year_month) {
   return summary_rows(year_month, "3 DESC, s.reg_no");
+}
+
+MarkingError::MarkingError(const std::string& what, std::string stage_text, std::string failed_reg_no,
+                           std::size_t failed_position, std::size_t kept_marks, std::string cause_text)
+    : Error(what),
+      stage(std::move(stage_text)),
+      reg_no(std::move(failed_reg_no)),
+      position(failed_position),
+      kept(kept_marks),
+      cause(std::move(cause_text)) {}
+
+namespace {
+
+std::string describe_cause(const std::exception& failure) {
+  if (const auto* engine = dynamic_cast<const SQLite::Exception*>(&failure))
+    return "SQLite::Exception, result code " + std::to_string(engine->getExtendedErrorCode()) + " (" +
+           engine->getErrorStr() + ")";
+  return "std::exception";
+}
+
+}  // namespace
+
+Outcome mark_students_attendance(const std::vector<std::string>& reg_nos, const std::string& date,
+                                 const std::string& status) {
+  std::string stage = "opening the database";
+  std::size_t done = 0;
+  try {
+    SQLite::Database db = get_connection();
+    stage = "starting the transaction";
+    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    stage = "marking";
+    SQLite::Statement update(db, "UPDATE student_attendance SET status = ? WHERE reg_no = ? AND date = ?");
+    SQLite::Statement insert(db, "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
+    try {
+      for (; done < reg_nos.size(); ++done) {
+        const std::string& reg_no = reg_nos[done];
+        update.reset();
+        update.bind(1, status);
+        update.bind(2, reg_no);
+        update.bind(3, date);
+        if (update.exec() == 0) {
+          insert.reset();
+          insert.bind(1, reg_no);
+          insert.bind(2, date);
+          insert.bind(3, status);
+          insert.exec();
+        }
+      }
+    } catch (const std::exception& e) {
+      // The failed statement was undone on its own; the marks before it are kept, as separate
+      // calls would have kept them. Some engine errors end the transaction themselves.
+      std::size_t kept = 0;
+      if (sqlite3_get_autocommit(db.getHandle()) == 0) {
+        try {
+          tx.commit();
+          kept = done;
+        } catch (const std::exception&) {
+          // Nothing of the list is stored; the report names the first failure.
+        }
+      }
+      throw MarkingError(e.what(), "marking", reg_nos[done], done + 1, kept, describe_cause(e));
+    }
+    stage = "committing";
+    tx.commit();
+  } catch (const MarkingError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw MarkingError(e.what(), stage, {}, 0, 0, describe_cause(e));
+  }
+  return {true, "Marked " + status + "."};
 }
 
 }  // namespace store

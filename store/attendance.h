@@ -1,6 +1,7 @@
 #pragma once
 // Attendance marks, one per student and day, and the look-ups of the attendance screens and reports.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -97,5 +98,25 @@ std::vector<SummaryRow> get_monthly_summary_report(const std::string& year_month
 
 // The rows of get_monthly_summary_report, most "P" marks first.
 std::vector<SummaryRow> get_monthly_attendance_rate(const std::string& year_month);
+
+// A mark of a list that failed, carrying the engine's text as what(). The marks of the list before
+// it were committed and stay stored; the failed one and those after it were not written.
+class MarkingError : public Error {
+ public:
+  MarkingError(const std::string& what, std::string stage, std::string reg_no, std::size_t position,
+               std::size_t kept, std::string cause);
+  std::string stage;     // "opening the database", "starting the transaction", "marking", "committing"
+  std::string reg_no;    // the student being marked, empty outside "marking"
+  std::size_t position;  // 1-based place of reg_no in the list, 0 outside "marking"
+  std::size_t kept;      // marks of the list committed before the failure
+  std::string cause;     // kind of the original failure, with the engine's result code when known
+};
+
+// Marks every listed student for one date in one BEGIN IMMEDIATE transaction, each as
+// mark_student_attendance would (update every mark of the day, else insert), in list order:
+// (true, "Marked {status}."). When a mark fails, the marks before it are committed and a
+// MarkingError is thrown, so the outcome matches marking the students one by one.
+Outcome mark_students_attendance(const std::vector<std::string>& reg_nos, const std::string& date,
+                                 const std::string& status);
 
 }  // namespace store

@@ -182,4 +182,22 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
   return read_listing(q);
 }
 
+Outcome add_fees(const std::vector<NewFeeEntry>& entries) {
+  SQLite::Database db = get_connection();
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement insert(
+      db, "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?)");
+  for (const NewFeeEntry& entry : entries) {
+    insert.bind(1, entry.reg_no);
+    insert.bind(2, entry.amount);
+    insert.bind(3, entry.description);
+    insert.bind(4, entry.date);
+    insert.bind(5, entry.status);
+    insert.exec();
+    insert.reset();
+  }
+  tx.commit();  // a throw before this rolls every entry back
+  return {true, "Fee record added."};
+}
+
 }  // namespace store

@@ -115,4 +115,18 @@ std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no);
 // reg_no or student name is LIKE "%query%", newest invoice first.
 std::vector<FeeListingRow> search_invoices(const std::string& query);
 
+// A fee entry to store, before the engine numbers it.
+struct NewFeeEntry {
+  std::string reg_no;
+  double amount = 0.0;
+  std::string description;
+  std::string date;
+  std::string status;
+};
+
+// Stores the entries in one transaction, in the order given, under consecutive invoice numbers:
+// all of them, or on any failure (thrown) none, so a retry never stores one twice.
+// (true, "Fee record added.").
+Outcome add_fees(const std::vector<NewFeeEntry>& entries);
+
 }  // namespace store

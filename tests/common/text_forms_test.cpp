@@ -113,6 +113,10 @@ TEST(TextForms, RoundedForms) {
       {common::whole_rupees, -0.4, "0"},
       {common::whole_rupees, -0.0, "0"},
       {common::whole_rupees, -inf, "-inf"},
+      {common::whole_number, 1500.5, "1500"},
+      {common::whole_number, 2501.5, "2502"},
+      {common::whole_number, -1234567.0, "-1234567"},
+      {common::whole_number, -0.4, "0"},
       {common::money_two_decimals, 45000.0, "45,000.00"},
       {common::money_two_decimals, -1234.5, "-1,234.50"},
       {common::money_two_decimals, 999.999, "1,000.00"},
@@ -178,6 +182,12 @@ TEST(TextForms, CodePointLengthAndPadding) {
       {center, "ÄÖÜ", 4, '=', "ÄÖÜ="},
       {center, "wide", 2, ' ', "wide"},
       {center, "", 3, '-', "---"},
+      // The documents' form puts it on the left, counting code points.
+      {common::center_left_heavy, "7165", 25, ' ', std::string(11, ' ') + "7165" + std::string(10, ' ')},
+      {common::center_left_heavy, "é", 4, '*', "**é*"},
+      {common::center_left_heavy, "abc", 5, ' ', " abc "},
+      {common::center_left_heavy, "", 3, '-', "---"},
+      {common::center_left_heavy, "wide", 4, ' ', "wide"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.form(c.text, c.width, c.fill), c.expected) << c.text;
 }

@@ -254,3 +254,67 @@ TEST(MonthlyAttendanceRate, RanksByPresentMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> marks_of_day(const std::string& date) {
+  SQLite::Database db = store::get_connection();
+  SQLite::Statement q(db,
+                      "SELECT reg_no || '=' || status FROM student_attendance WHERE date = ? ORDER BY id");
+  q.bind(1, date);
+  std::vector<std::string> out;
+  while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+  return out;
+}
+
+TEST(MarkStudentsAttendance, MarksEachListedStudentAsOneMarkWould) {
+  testsupport::init_test_db();
+  raw_mark("S1", "2024-05-07", "A");
+  raw_mark("S3", "2024-05-07", "P");
+  raw_mark("S3", "2024-05-07", "P");  // an imported duplicate
+  raw_mark("S2", "2024-05-06", "P");  // another day stays as it is
+
+  EXPECT_EQ(store::mark_students_attendance({"S1", "S2", "S3"}, "2024-05-07", "L"),
+            (store::Outcome{true, "Marked L."}));
+  EXPECT_EQ(marks_of_day("2024-05-07"), (std::vector<std::string>{"S1=L", "S3=L", "S3=L", "S2=L"}));
+  EXPECT_EQ(marks_of_day("2024-05-06"), std::vector<std::string>{"S2=P"});
+
+  EXPECT_EQ(store::mark_students_attendance({}, "2024-05-07", "P"), (store::Outcome{true, "Marked P."}));
+  EXPECT_EQ(marks_of_day("2024-05-07"), (std::vector<std::string>{"S1=L", "S3=L", "S3=L", "S2=L"}));
+}
+
+TEST(MarkStudentsAttendance, AFailedMarkKeepsTheMarksBeforeItAndSaysWhichFailed) {
+  struct Case {
+    const char* raise;
+    std::vector<std::string> stored;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      // The engine undoes the failed statement only: S1 is committed, S2 and S3 are not written.
+      {"ABORT", {"S1=P"}, 1},
+      // The engine ends the whole transaction: nothing stays, and the error says so.
+      {"ROLLBACK", {}, 0},
+  };
+  for (const Case& c : cases) {
+    testsupport::init_test_db();
+    SQLite::Database db = store::get_connection();
+    db.exec("DELETE FROM student_attendance; DROP TRIGGER IF EXISTS refuse_s2;");
+    db.exec(std::string("CREATE TRIGGER refuse_s2 BEFORE INSERT ON student_attendance WHEN NEW.reg_no = 'S2' "
+                        "BEGIN SELECT RAISE(") +
+            c.raise + ", 'no marks for S2'); END;");
+    try {
+      store::mark_students_attendance({"S1", "S2", "S3"}, "2024-05-07", "P");
+      ADD_FAILURE() << c.raise << ": no failure reported";
+    } catch (const store::MarkingError& e) {
+      EXPECT_STREQ(e.what(), "no marks for S2") << c.raise;
+      EXPECT_EQ(e.stage, "marking");
+      EXPECT_EQ(e.reg_no, "S2");
+      EXPECT_EQ(e.position, 2u);
+      EXPECT_EQ(e.kept, c.kept) << c.raise;
+      EXPECT_NE(e.cause.find("SQLite::Exception"), std::string::npos) << e.cause;
+    }
+    EXPECT_EQ(marks_of_day("2024-05-07"), c.stored) << c.raise;
+  }
+}
+
+}  // namespace

@@ -193,4 +193,33 @@ TEST(SearchInvoices, MatchesNumberRegNoOrNameInTheLikeSense) {
   EXPECT_EQ(store::search_invoices(""), store::get_all_fees());
 }
 
+TEST(AddFees, StoresEveryEntryInOrderOrNoneOfThem) {
+  testsupport::init_test_db();
+  add_student("S1", "Ram");
+  EXPECT_EQ(store::add_fees({{"S1", 500, "Fee Payment (Rcpt: 7165)", "2024-05-01", "Paid"},
+                             {"S1", 100, "Discount Granted", "2024-05-01", "Discount"}}),
+            (store::Outcome{true, "Fee record added."}));
+  const std::vector<store::FeeListingRow> stored = {
+      {2, "S1", "Ram", 100, std::string("Discount Granted"), "2024-05-01", "Discount"},
+      {1, "S1", "Ram", 500, std::string("Fee Payment (Rcpt: 7165)"), "2024-05-01", "Paid"},
+  };
+  EXPECT_EQ(store::get_all_fees(), stored);
+
+  // The second entry fails after the first was inserted: the first is rolled back with it.
+  {
+    SQLite::Database db = store::get_connection();
+    db.exec(
+        "CREATE TRIGGER refuse_discount BEFORE INSERT ON fees WHEN NEW.status = 'Discount' "
+        "BEGIN SELECT RAISE(ABORT, 'discounts refused'); END");
+  }
+  EXPECT_THROW(store::add_fees({{"S1", 700, "Fee Payment (Rcpt: 8)", "2024-05-02", "Paid"},
+                                {"S1", 50, "Discount Granted", "2024-05-02", "Discount"}}),
+               SQLite::Exception);
+  EXPECT_EQ(store::get_all_fees(), stored);
+  EXPECT_EQ(store::get_student_total_paid("S1"), 500.0);
+
+  EXPECT_TRUE(store::add_fees({}).ok);
+  EXPECT_EQ(store::get_all_fees(), stored);
+}
+
 }  // namespace

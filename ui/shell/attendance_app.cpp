@@ -13,6 +13,11 @@
 #include "common/dates.h"
 #include "ui/admin/data_management_screen.h"
 #include "ui/admin/staff_access_screen.h"
+#include "ui/attendance/attendance_screen.h"
+#include "ui/dashboard/dashboard_screen.h"
+#include "ui/dashboard/reports_screen.h"
+#include "ui/fees/fee_billing_screen.h"
+#include "ui/fees/invoices_screen.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/nav_item.h"
@@ -237,19 +242,19 @@ void AttendanceApp::clear_main_content() {
   install_frame(frame);
 }
 
-void AttendanceApp::show_dashboard() { clear_main_content(); }
+void AttendanceApp::show_dashboard() { open_screen<DashboardScreen>(); }
 void AttendanceApp::show_students() { open_screen<StudentsScreen>(); }
-void AttendanceApp::show_attendance_matrix() { clear_main_content(); }
-void AttendanceApp::show_reports() { clear_main_content(); }
+void AttendanceApp::show_attendance_matrix() { open_screen<AttendanceScreen>(); }
+void AttendanceApp::show_reports() { open_screen<ReportsScreen>(); }
 
 // Admin-only screens: whatever calls them, another role gets nothing built.
 void AttendanceApp::show_fees() {
   if (!may_open(&AttendanceApp::show_fees)) return;
-  clear_main_content();
+  open_screen<FeeBillingScreen>();
 }
 void AttendanceApp::show_invoices() {
   if (!may_open(&AttendanceApp::show_invoices)) return;
-  clear_main_content();
+  open_screen<InvoicesScreen>();
 }
 void AttendanceApp::show_staff_access() {
   if (!may_open(&AttendanceApp::show_staff_access)) return;

@@ -48,6 +48,15 @@ void RowModel::append_row(ListRow row) {
   endInsertRows();
 }
 
+void RowModel::set_cell(int row, int column, const QString& text) {
+  if (row < 0 || row >= row_count() || column < 0) return;
+  QStringList& cells = rows_[static_cast<std::size_t>(row)].cells;
+  while (cells.size() <= column) cells << QString();
+  cells[column] = text;
+  const QModelIndex changed = index(row, column);
+  emit dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
 QString RowModel::cell(int row, int column) const {
   if (row < 0 || row >= row_count()) return {};
   const QStringList& cells = rows_[static_cast<std::size_t>(row)].cells;

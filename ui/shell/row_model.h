@@ -37,6 +37,8 @@ class RowModel : public QAbstractTableModel {
   void set_rows(std::vector<ListRow> rows);
   void clear_rows();
   void append_row(ListRow row);
+  // Replaces one cell's text in place (only that cell is redrawn); a cell the row lacks is added.
+  void set_cell(int row, int column, const QString& text);
 
   int row_count() const { return static_cast<int>(rows_.size()); }
   const ListRow& row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }

@@ -1,5 +1,6 @@
 #include "ui/students/students_screen.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "store/students.h"
+#include "ui/fees/fee_billing_screen.h"
+#include "ui/fees/fee_collection_tab.h"
 #include "ui/shell/attendance_app.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
@@ -80,9 +83,16 @@ StudentsScreen::StudentsScreen(AttendanceApp* main_window)
   search_bar->addSpacing(5 + 5);
   search_bar->addWidget(delete_btn);
   search_bar->addSpacing(5);
-  // The admin-only "➕ ADD FEE TO SELECTED" goes after this stretch, 20 px from the right edge,
-  // once the Fee Billing screen it opens exists.
   search_bar->addStretch(1);
+  // The way into Fee Billing exists only for the role that may open it.
+  if (app->is_admin()) {
+    fee_btn = make_button(QStringLiteral("➕ ADD FEE TO SELECTED"), helvetica(9, true),
+                          QLatin1String(palette::white), QLatin1String(palette::success));
+    fee_btn->setObjectName(QStringLiteral("fee_btn"));
+    search_bar->addWidget(fee_btn);
+    search_bar->addSpacing(20);
+    connect(fee_btn, &QPushButton::clicked, this, guarded(this, [this] { jump_to_fee_billing(); }));
+  }
   tab_column->addWidget(bar);
 
   const Qt::Alignment centred = Qt::AlignCenter;
@@ -154,6 +164,23 @@ void StudentsScreen::handle_delete_student() {
   if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm Deletion"), question)) return;
   if (show_outcome(this, store::delete_student(reg_no.toStdString()), QStringLiteral("Deleted")))
     do_student_search();
+}
+
+void StudentsScreen::jump_to_fee_billing() {
+  const int row = student_tree->topmost_selected_row();
+  if (row < 0) {
+    dialogs().error(this, QStringLiteral("Error"),
+                    QStringLiteral("Please select a student from the list first."));
+    return;
+  }
+  const QString reg_no = student_tree->cell(row, 0);
+  // This screen is replaced from here on; only the main window is used.
+  AttendanceApp* main_window = app;
+  main_window->show_fees();
+  auto* fees = main_window->shown_screen<FeeBillingScreen>();
+  if (!fees) return;
+  fees->collection->fee_search_var->setEditText(reg_no);
+  fees->collection->load_fee_student_profile();
 }
 
 void StudentsScreen::build_student_registration(QWidget* parent) {

@@ -22,6 +22,8 @@ class StudentsScreen : public Screen {
   void open_edit_student_dialog();
   // Deletes the topmost selected student after confirmation.
   void handle_delete_student();
+  // Opens Fee Billing for the topmost selected student, as after a search for its number.
+  void jump_to_fee_billing();
   // Fills the "Quick Registration" tab (when it is first shown).
   void build_student_registration(QWidget* parent);
 
@@ -34,6 +36,8 @@ class StudentsScreen : public Screen {
   QPushButton* search_btn = nullptr;
   QPushButton* edit_btn = nullptr;
   QPushButton* delete_btn = nullptr;
+  // "➕ ADD FEE TO SELECTED": admin only; null (never built) for any other role.
+  QPushButton* fee_btn = nullptr;
   ListView* student_tree = nullptr;
   // Null until the "Quick Registration" tab is first shown.
   RegistrationForm* registration = nullptr;

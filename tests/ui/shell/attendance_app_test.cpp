@@ -15,6 +15,7 @@
 
 #include "tests/support/db.h"
 #include "tests/support/scripted_dialogs.h"
+#include "ui/dashboard/dashboard_screen.h"
 #include "ui/shell/nav_item.h"
 #include "ui/students/students_screen.h"
 
@@ -164,16 +165,16 @@ TEST_F(AttendanceAppTest, RoleDecidesItemsAndRoleLine) {
   }
 }
 
-TEST_F(AttendanceAppTest, StartsOnAnEmptyDashboardFrameWithNoItemMarked) {
+TEST_F(AttendanceAppTest, StartsOnTheDashboardWithNoItemMarked) {
   AttendanceApp* app = build("admin");
   EXPECT_EQ(app->_active_btn, nullptr);
   for (NavItem* nav : app->nav_buttons) EXPECT_EQ(colours_of(nav), kNormal) << nav->text().toStdString();
 
   ASSERT_NE(app->current_frame, nullptr);
   EXPECT_EQ(app->current_frame->parentWidget(), app->main_content);
-  EXPECT_TRUE(app->current_frame->findChildren<QWidget*>().isEmpty());
+  EXPECT_NE(app->shown_screen<DashboardScreen>(), nullptr);
   EXPECT_EQ(app->current_frame->geometry(), app->main_content->rect());
-  EXPECT_EQ(pixel(app->current_frame, {5, 5}), "#f4f6f9");
+  EXPECT_EQ(pixel(app->current_frame, {5, 5}), "#0f1923");  // the Dashboard's header band
 
   NavItem* dashboard = item(app, "Dashboard");
   enter(dashboard->text_label);

@@ -1,0 +1,91 @@
+#pragma once
+// The shared screen fixture showing the Attendance screen, with the few readings its tests share.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "common/dates.h"
+#include "store/students.h"
+#include "tests/support/records.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/sql_helpers.h"
+#include "ui/attendance/attendance_screen.h"
+#include "ui/attendance/matrix_tab.h"
+#include "ui/shell/list_view.h"
+
+// Readable failure messages for lists of cells.
+inline void PrintTo(const QStringList& cells, std::ostream* out) {
+  *out << "{\"" << cells.join(QStringLiteral("\", \"")).toStdString() << "\"}";
+}
+
+namespace attendance_test {
+
+using testsupport::count_rows;
+using testsupport::run_sql;
+using testsupport::settle;
+
+inline std::string today() { return common::date_text(common::today_local()); }
+
+// The first day of the month before this one, and that month's key.
+inline common::CivilDate last_month() {
+  common::CivilDate date = common::today_local();
+  date.day = 1;
+  if (--date.month == 0) {
+    date.month = 12;
+    --date.year;
+  }
+  return date;
+}
+
+// A mark stored directly, as an earlier day's work would have left it.
+inline void mark(const std::string& reg_no, const std::string& date, const std::string& status) {
+  run_sql("INSERT INTO student_attendance (reg_no, date, status) VALUES ('" + reg_no + "', '" + date +
+          "', '" + status + "')");
+}
+
+class AttendanceFixture : public testsupport::ScreenFixture {
+ protected:
+  AttendanceScreen* open_screen(const QString& role = QStringLiteral("admin")) {
+    screen = open<AttendanceScreen>(role);
+    return screen;
+  }
+
+  static void register_all(std::initializer_list<std::pair<std::string, std::string>> students) {
+    for (const auto& [reg_no, name] : students)
+      ASSERT_TRUE(store::register_student(testsupport::sample_student(reg_no, name)).ok) << reg_no;
+  }
+
+  // The value texts of the stat cards under `parent`, left to right.
+  static QStringList card_values(const QWidget* parent) {
+    QStringList values;
+    for (const QLabel* label : parent->findChildren<QLabel*>(QStringLiteral("card_value")))
+      values << label->text();
+    return values;
+  }
+
+  static QStringList column_of(const ListView* tree, int column) {
+    QStringList cells;
+    for (int row = 0; row < tree->row_count(); ++row) cells << tree->cell(row, column);
+    return cells;
+  }
+
+  // Lets the rebuild after a marking run; returns the screen shown then.
+  AttendanceScreen* after_rebuild() {
+    QTest::qWait(AttendanceScreen::kRebuildDelayMs * 5);
+    settle();
+    return app->shown_screen<AttendanceScreen>();
+  }
+
+  ListView* matrix() const { return screen->matrix_view->matrix_tree; }
+
+  AttendanceScreen* screen = nullptr;
+};
+
+}  // namespace attendance_test

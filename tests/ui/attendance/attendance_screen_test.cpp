@@ -1,0 +1,288 @@
+#include <QFile>
+#include <QTabWidget>
+
+#include "store/attendance.h"
+#include "tests/ui/attendance/attendance_fixture.h"
+#include "ui/shell/nav_item.h"
+
+namespace attendance_test {
+namespace {
+
+using ScreenTest = AttendanceFixture;
+
+QString read_err_txt() {
+  QFile file(QStringLiteral("err.txt"));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return QStringLiteral("<no err.txt>");
+  return QString::fromUtf8(file.readAll());
+}
+
+int today_column() { return common::today_local().day + 1; }
+
+TEST_F(ScreenTest, BuildShowsTodaysCountsInHeaderAndCardsAndOpensOnTheMatrix) {
+  register_all({{"S-1", "Asha"}, {"S-2", "Bikash"}, {"S-3", "Chandra"}, {"S-4", "Dipa"}});
+  mark("S-1", today(), "P");
+  mark("S-2", today(), "P");
+  mark("S-3", today(), "A");
+  mark("S-4", today(), "L");
+  mark("ghost", today(), "L");  // a mark without a student still counts for the day
+  mark("S-1", "2000-01-01", "A");
+  open_screen();
+
+  EXPECT_EQ(screen->findChild<QLabel*>("attendance_title")->text(), "ATTENDANCE MANAGEMENT");
+  EXPECT_EQ(screen->today_label->text(),
+            QString::fromStdString("Today: " + common::long_date(common::today_local())));
+  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 2");
+  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 1");
+  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 2");
+
+  QStringList tabs;
+  for (int i = 0; i < screen->att_notebook->count(); ++i) tabs << screen->att_notebook->tabText(i);
+  EXPECT_EQ(tabs, QStringList({"📊 Matrix", "✅ Today's Presence", "📁 Date Range", "📄 Individual Report",
+                               "📑 Monthly Summary", "📈 Visual Analytics"}));
+  EXPECT_EQ(screen->att_notebook->currentIndex(), 0);
+  EXPECT_EQ(screen->findChild<QTabWidget*>("att_notebook"), screen->att_notebook);
+
+  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"4", "2", "1", "2"}));
+  QStringList headings{"RegNo", "Student Name"};
+  for (int day = 1; day <= 31; ++day) headings << QString::number(day);
+  EXPECT_EQ(matrix()->row_model()->headings(), headings);
+  EXPECT_EQ(screen->matrix_view->month_entry->text(),
+            QString::fromStdString(common::month_key(common::today_local())));
+  EXPECT_EQ(column_of(matrix(), 0), QStringList({"S-1", "S-2", "S-3", "S-4"}));
+  EXPECT_EQ(matrix()->cell(3, today_column()), "L");
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, HeaderCountsFallBackToZeroWithoutAMessageWhenTodaysMarksCannotBeRead) {
+  register_all({{"S-1", "Asha"}});
+  mark("S-1", today(), "P");
+  sign_in();
+  run_sql("ALTER TABLE student_attendance RENAME TO attendance_elsewhere");
+  app->show_attendance_matrix();
+  settle();
+  screen = app->shown_screen<AttendanceScreen>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 0");
+  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 0");
+  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 0");
+  // The tabs that read marks say so in boxes of their own; none of them is about the header.
+  EXPECT_EQ(screen->att_notebook->count(), 6);
+  for (const auto& box : boxes->shown) EXPECT_EQ(box.title, "Error") << box.text.toStdString();
+}
+
+TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
+  register_all({{"S-1", "Asha"}});
+  mark("S-1", "2024-02-10", "P");
+  mark("S-1", "2024-02-29", "A");
+  mark("S-1", "2023-02-28", "L");
+  mark("S-1", "2024-04-30", "L");
+  mark("S-1", "2024-04-01", "A");
+  open_screen();
+  const QStringList cards_at_build = card_values(screen->matrix_view);
+  // Loading another month changes the matrix only, not the counts read at build.
+  register_all({{"S-2", "Bikash"}});
+
+  struct Case {
+    QString typed;
+    int days;  // cells with a mark or "-"; the rest are empty
+    std::vector<std::pair<int, QString>> marked;
+  };
+  const Case cases[] = {
+      {"2024-04", 30, {{1, "A"}, {30, "L"}}},
+      {"  2024-04 ", 30, {{1, "A"}, {30, "L"}}},
+      {"2024-02", 29, {{10, "P"}, {29, "A"}}},
+      {"2023-02", 28, {{28, "L"}}},
+      {"2024-2", 29, {}},  // the store is asked for the text as typed: no stored date matches
+      {"2024-13", 31, {}},
+      {"March", 31, {}},
+      {"", 31, {}},
+      {"2024-04-01", 31, {}},
+  };
+  for (const Case& c : cases) {
+    retype(screen->matrix_view->month_entry, c.typed);
+    click(screen->matrix_view->load_btn);
+    ASSERT_EQ(matrix()->row_count(), 2) << c.typed.toStdString();
+    for (int row = 0; row < 2; ++row) {
+      QStringList expected{row == 0 ? "S-1" : "S-2", row == 0 ? "Asha" : "Bikash"};
+      for (int day = 1; day <= 31; ++day) expected << (day > c.days ? QString() : QStringLiteral("-"));
+      if (row == 0)
+        for (const auto& [day, status] : c.marked) expected[day + 1] = status;
+      EXPECT_EQ(matrix()->row_cells(row), expected) << "'" << c.typed.toStdString() << "' row " << row;
+    }
+    EXPECT_EQ(screen->matrix_view->month_entry->text(), c.typed);
+  }
+  EXPECT_EQ(card_values(screen->matrix_view), cards_at_build);
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, AMonthWhoseMarksCannotBeReadIsReportedAndTheTabStaysUsable) {
+  register_all({{"S-1", "Asha"}});
+  const std::string month = common::month_key(common::today_local());
+  mark("S-1", month + "-xx", "P");  // only an import or outside editing can store such a date
+  mark("S-1", "2024-04-30", "L");
+  sign_in();
+  boxes->shown.clear();
+  app->show_attendance_matrix();  // the boxes of the build are kept
+  settle();
+  screen = app->shown_screen<AttendanceScreen>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].title, "Error");
+  EXPECT_TRUE(boxes->shown[0].text.contains(QString::fromStdString(month + "-xx")))
+      << boxes->shown[0].text.toStdString();
+  EXPECT_EQ(matrix()->row_count(), 0);
+  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"1", "0", "0", "0"}));
+
+  retype(screen->matrix_view->month_entry, "2024-04");
+  click(screen->matrix_view->load_btn);
+  ASSERT_EQ(matrix()->row_count(), 1);
+  EXPECT_EQ(matrix()->cell(0, 31), "L");
+}
+
+TEST_F(ScreenTest, ThreeRowsSelectedWithClicksGetAbsentTodayAndTheRebuildShowsThem) {
+  register_all({{"S-1", "Asha"}, {"S-2", "Bikash"}, {"S-3", "Chandra"}, {"S-4", "Dipa"}, {"S-5", "Ekta"}});
+  mark("S-5", today(), "A");
+  open_screen();
+  // Looking at last month does not change the day that is marked.
+  retype(screen->matrix_view->month_entry, QString::fromStdString(common::month_key(last_month())));
+  click(screen->matrix_view->load_btn);
+
+  click_row(matrix(), 0);
+  click_row(matrix(), 2, Qt::ShiftModifier);    // rows 0 to 2
+  click_row(matrix(), 1, Qt::ControlModifier);  // ... without row 1
+  click_row(matrix(), 3, Qt::ControlModifier);  // ... with row 3
+  ASSERT_EQ(screen->matrix_view->selected_reg_nos(), QStringList({"S-1", "S-3", "S-4"}));
+  AttendanceScreen* before = screen;
+  click(screen->matrix_view->absent_btn);
+
+  // Stored at once; the screen that ran the action is not rebuilt from inside it.
+  EXPECT_EQ(app->current_frame, before);
+  EXPECT_EQ(count_rows("student_attendance"), 4);
+  for (const char* reg_no : {"S-1", "S-3", "S-4"}) {
+    const auto marks =
+        store::get_individual_attendance_report(reg_no, common::month_key(common::today_local()));
+    ASSERT_EQ(marks.rows.size(), 1u) << reg_no;
+    EXPECT_EQ(marks.rows[0], (store::DayMark{today(), "A"})) << reg_no;
+  }
+  EXPECT_EQ(count_rows("student_attendance", "S-2"), 0);
+
+  screen = after_rebuild();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_NE(screen, before);
+  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 4");
+  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"5", "0", "4", "0"}));
+  EXPECT_EQ(screen->matrix_view->month_entry->text(),
+            QString::fromStdString(common::month_key(common::today_local())));
+  EXPECT_EQ(column_of(matrix(), today_column()), QStringList({"A", "-", "A", "A", "A"}));
+  EXPECT_TRUE(matrix()->selected_rows().empty());
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, LateAfterPresentLeavesOneMarkAndMovesOneCount) {
+  register_all({{"S-1", "Asha"}, {"S-2", "Bikash"}});
+  mark("S-2", today(), "P");
+  open_screen();
+  click_row(matrix(), 0);
+  click(screen->matrix_view->present_btn);
+  screen = after_rebuild();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 2");
+  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 0");
+
+  click_row(matrix(), 0);
+  click(screen->matrix_view->late_btn);
+  screen = after_rebuild();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 1");
+  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 1");
+  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"2", "1", "0", "1"}));
+  EXPECT_EQ(count_rows("student_attendance", "S-1"), 1);
+  EXPECT_EQ(matrix()->cell(0, today_column()), "L");
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, EveryStatusButtonWithoutASelectionAsksForOne) {
+  const testsupport::ShownDialog missing{"warning", "Missing",
+                                         "Please select at least one student from the matrix first.", ""};
+  for (bool with_students : {false, true}) {
+    if (with_students) register_all({{"S-1", "Asha"}});
+    open_screen();
+    EXPECT_EQ(matrix()->row_count(), with_students ? 1 : 0);
+    EXPECT_EQ(card_values(screen->matrix_view).value(0), with_students ? "1" : "0");
+    for (QPushButton* button :
+         {screen->matrix_view->present_btn, screen->matrix_view->absent_btn, screen->matrix_view->late_btn}) {
+      boxes->shown.clear();
+      click(button);
+      ASSERT_EQ(boxes->shown.size(), 1u) << button->text().toStdString();
+      EXPECT_EQ(boxes->last(), missing);
+    }
+    // Nothing stored and nothing rebuilt.
+    EXPECT_EQ(after_rebuild(), screen);
+    EXPECT_EQ(count_rows("student_attendance"), 0);
+  }
+}
+
+TEST_F(ScreenTest, AFailedMarkingKeepsTheMarksBeforeItAndDescribesOnlyTheLastFailureInErrTxt) {
+  register_all({{"S-1", "Asha"}, {"S-2", "Bikash"}, {"S-3", "Chandra"}});
+  run_sql(
+      "CREATE TRIGGER refuse BEFORE INSERT ON student_attendance WHEN NEW.reg_no = 'S-2' "
+      "BEGIN SELECT RAISE(ABORT, 'first refusal of S-2'); END");
+  open_screen();
+  click_row(matrix(), 0);
+  click_row(matrix(), 2, Qt::ShiftModifier);
+  click(screen->matrix_view->present_btn);
+
+  EXPECT_EQ(boxes->last(),
+            (testsupport::ShownDialog{"error", "Runtime Error",
+                                      "Error while marking attendance:\nfirst refusal of S-2\n\n"
+                                      "Check 'err.txt' for details.",
+                                      ""}));
+  QString report = read_err_txt();
+  EXPECT_TRUE(report.contains("first refusal of S-2")) << report.toStdString();
+  EXPECT_TRUE(report.contains("_mark_with_status(\"P\")")) << report.toStdString();
+  EXPECT_TRUE(report.contains("marking \"S-2\", 2 of 3")) << report.toStdString();
+  EXPECT_TRUE(report.contains("Marks stored before the failure: 1 (S-1)")) << report.toStdString();
+  // The marks before the failure stay; the failed one and those after it are not written.
+  EXPECT_EQ(count_rows("student_attendance", "S-1"), 1);
+  EXPECT_EQ(count_rows("student_attendance", "S-2"), 0);
+  EXPECT_EQ(count_rows("student_attendance", "S-3"), 0);
+  EXPECT_EQ(after_rebuild(), screen);  // no rebuild after a failure
+
+  run_sql(
+      "DROP TRIGGER refuse; CREATE TRIGGER refuse BEFORE UPDATE ON student_attendance "
+      "BEGIN SELECT RAISE(ABORT, 'second refusal'); END");
+  boxes->shown.clear();
+  click_row(matrix(), 0);
+  click(screen->matrix_view->late_btn);
+  EXPECT_EQ(boxes->last().text,
+            "Error while marking attendance:\nsecond refusal\n\nCheck 'err.txt' for details.");
+  report = read_err_txt();
+  EXPECT_TRUE(report.contains("second refusal")) << report.toStdString();
+  EXPECT_FALSE(report.contains("first refusal")) << report.toStdString();
+  EXPECT_TRUE(report.contains("Marks stored before the failure: 0 (none)")) << report.toStdString();
+  EXPECT_EQ(store::get_attendance_stats(today()), (store::CountMap{{"P", 1}, {"A", 0}, {"L", 0}}));
+}
+
+TEST_F(ScreenTest, OpensFromAnywhereWithoutTouchingTheSidebar) {
+  register_all({{"S-1", "Asha"}});
+  for (const QString& role : {QStringLiteral("admin"), QStringLiteral("teacher")}) {
+    root.reset();
+    sign_in(role);
+    app->show_attendance_matrix();  // as the Dashboard's quick action does
+    settle();
+    screen = app->shown_screen<AttendanceScreen>();
+    ASSERT_NE(screen, nullptr) << role.toStdString();
+    EXPECT_EQ(app->_active_btn, nullptr);
+    EXPECT_EQ(matrix()->row_count(), 1);
+    click_row(matrix(), 0);
+    click(screen->matrix_view->present_btn);
+    screen = after_rebuild();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(app->_active_btn, nullptr);
+    EXPECT_EQ(matrix()->cell(0, today_column()), "P");
+  }
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+}  // namespace
+}  // namespace attendance_test

@@ -1,0 +1,114 @@
+#pragma once
+// Shared arrangements of the Dashboard and Reports tests: students, fee entries and marks written
+// through the store (or straight into the file where the store has no way to write them), and
+// what a chart shows.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLabel>
+#include <QTest>
+#include <algorithm>
+#include <string>
+
+#include "common/dates.h"
+#include "store/attendance.h"
+#include "store/fees.h"
+#include "store/students.h"
+#include "tests/support/records.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/sql_helpers.h"
+#include "ui/shell/visual_chart.h"
+
+// Readable failure messages for lists of texts.
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+  *out << "{\"" << texts.join("\", \"").toStdString() << "\"}";
+}
+
+namespace dashboard_test {
+
+using testsupport::run_sql;
+using testsupport::settle;
+
+inline std::string today() { return common::date_text(common::today_local()); }
+
+inline void add_student(const std::string& reg_no, const std::string& name,
+                        const std::string& course = "Arts") {
+  ASSERT_TRUE(store::register_student(testsupport::sample_student(reg_no, name, course)).ok) << reg_no;
+}
+
+inline void pay(const std::string& reg_no, double amount, const std::string& date = "2026-01-10") {
+  store::add_fee(reg_no, amount, "Monthly fee", date, "Paid");
+}
+
+inline void waive(const std::string& reg_no, double amount, const std::string& date = "2026-01-10") {
+  store::add_fee(reg_no, amount, "Discount", date, "Discount");
+}
+
+// `count` marks of `status` for the student, one a day from day `first` of `month` on.
+inline void marks(const std::string& reg_no, const std::string& month, const std::string& status, int count,
+                  int first = 1) {
+  for (int day = first; day < first + count; ++day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%s-%02d", month.c_str(), day);
+    store::mark_student_attendance(reg_no, date, status);
+  }
+}
+
+// Empties the tables the two screens read, keeping accounts and courses.
+inline void forget_records() {
+  run_sql("DELETE FROM students; DELETE FROM fees; DELETE FROM student_attendance; DELETE FROM course_fees");
+}
+
+// The texts of a card or box, top to bottom.
+inline QStringList texts_of(QWidget* holder) {
+  QStringList texts;
+  auto labels = holder->findChildren<QLabel*>();
+  std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+  for (QLabel* label : labels) texts << label->text();
+  return texts;
+}
+
+// What a drawn chart shows: category labels under the bars and value labels above them, left to
+// right.
+struct ChartTexts {
+  QStringList labels;
+  QStringList values;
+  bool operator==(const ChartTexts&) const = default;
+};
+
+inline void PrintTo(const ChartTexts& c, std::ostream* out) {
+  *out << "labels {" << c.labels.join(", ").toStdString() << "} values {" << c.values.join(", ").toStdString()
+       << "}";
+}
+
+inline ChartTexts chart_texts(VisualChart* chart) {
+  ChartTexts shown;
+  QGraphicsScene* scene = chart->scene();
+  if (!scene) return shown;
+  std::vector<QGraphicsSimpleTextItem*> texts;
+  for (QGraphicsItem* item : scene->items())
+    if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item)) texts.push_back(text);
+  if (texts.empty()) return shown;
+  const qreal baseline_row = std::max_element(texts.begin(), texts.end(),
+                                              [](auto* a, auto* b) { return a->pos().y() < b->pos().y(); })[0]
+                                 ->pos()
+                                 .y();
+  std::sort(texts.begin(), texts.end(), [](auto* a, auto* b) {
+    return a->sceneBoundingRect().center().x() < b->sceneBoundingRect().center().x();
+  });
+  for (auto* text : texts) (text->pos().y() == baseline_row ? shown.labels : shown.values) << text->text();
+  return shown;
+}
+
+inline bool blank(VisualChart* chart) { return chart->scene() && chart->scene()->items().isEmpty(); }
+
+// Waits for the chart timer: until `chart` has something drawn, at most two seconds.
+inline bool wait_for_drawing(VisualChart* chart) {
+  return QTest::qWaitFor([chart] { return !blank(chart); }, 2000);
+}
+
+}  // namespace dashboard_test

@@ -1,0 +1,140 @@
+#include "ui/fees/document_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "tests/support/screen_fixture.h"
+#include "ui/fees/documents.h"
+#include "ui/fees/invoice_preview.h"
+#include "ui/fees/receipt_preview.h"
+
+namespace {
+
+using testsupport::ShownDialog;
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+store::InvoiceDetail invoice(std::int64_t number, double amount) {
+  return {number,       "S-1",  "Sita Rai",  "Arts", "SYM-1", amount, std::string("Admission Fee"),
+          "2026-12-21", "Paid", "Kathmandu", "98000"};
+}
+
+class DocumentExportTest : public testsupport::ScreenFixture {};
+
+TEST_F(DocumentExportTest, SavesIntoANewPrintsFolderThenReportsAndOpensTheFile) {
+  ASSERT_FALSE(std::filesystem::exists("prints"));
+  EXPECT_TRUE(export_invoice_to_file(nullptr, QString::fromUtf8("a\nखग\n"), "receipt_7165"));
+
+  EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), "a\nखग\n");  // UTF-8, no byte-order mark
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->shown[0],
+            (ShownDialog{"info", "Success", "Invoice saved to prints/receipt_7165.txt", {}}));
+  EXPECT_EQ(boxes->shown[1], (ShownDialog{"open_with", {}, "prints/receipt_7165.txt", {}}));
+
+  // The folder is reused and a second save of the same name leaves only the later text; a
+  // failure to start the opener goes unmentioned.
+  boxes->open_succeeds = false;
+  EXPECT_TRUE(export_invoice_to_file(nullptr, "later\n", "receipt_7165"));
+  EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), "later\n");
+  EXPECT_EQ(boxes->shown.size(), 4u);
+  EXPECT_EQ(boxes->last().kind, "open_with");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("prints")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);  // no temporary file left beside it
+}
+
+TEST_F(DocumentExportTest, NamesWithSlashesStayInsidePrintsAndAnEmptyNumberIsKept) {
+  struct Case {
+    QString name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"receipt_A/B\\C", "prints/receipt_A_B_C.txt"},
+      {"receipt_../../x", "prints/receipt_.._.._x.txt"},
+      {"receipt_", "prints/receipt_.txt"},
+  };
+  for (const Case& c : cases) {
+    boxes->shown.clear();
+    EXPECT_TRUE(export_invoice_to_file(nullptr, "x\n", c.name)) << c.file;
+    EXPECT_EQ(file_bytes(c.file), "x\n") << c.file;
+    EXPECT_EQ(boxes->shown.at(0).text, QString::fromStdString("Invoice saved to " + c.file));
+  }
+  EXPECT_FALSE(std::filesystem::exists("x.txt"));
+}
+
+TEST_F(DocumentExportTest, APrintsFileInTheWayGivesTheErrorBoxAndOpensNothing) {
+  std::ofstream("prints") << "not a folder";
+  EXPECT_FALSE(export_invoice_to_file(nullptr, "x\n", "invoice_3"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->shown[0].kind, "error");
+  EXPECT_EQ(boxes->shown[0].title, "Error");
+  EXPECT_TRUE(boxes->shown[0].text.startsWith("Failed to save invoice: "))
+      << boxes->shown[0].text.toStdString();
+  EXPECT_GT(boxes->shown[0].text.size(), QString("Failed to save invoice: ").size());
+  EXPECT_EQ(file_bytes("prints"), "not a folder");
+}
+
+TEST_F(DocumentExportTest, InvoicePreviewsAreWindowsOfTheMainWindowThatSaveTheirOwnText) {
+  sign_in();
+  auto* first = new InvoicePreview(app, invoice(12, 1500));
+  auto* second = new InvoicePreview(app, invoice(13, 99.5));
+  first->show();
+  second->show();
+  testsupport::settle();
+
+  EXPECT_TRUE(first->isWindow());
+  EXPECT_EQ(first->parentWidget(), app);
+  EXPECT_FALSE(first->isModal());
+  EXPECT_EQ(first->windowTitle(), "Invoice View - 12");
+  EXPECT_EQ(second->windowTitle(), "Invoice View - 13");
+  // 400 x 550, or wider where the lines need it: no line is cut off.
+  EXPECT_EQ(first->height(), 550);
+  EXPECT_GE(first->width(), 400);
+  EXPECT_GE(first->document->width(), first->document->sizeHint().width());
+  EXPECT_EQ(first->document->text().toStdString(), invoice_text(invoice(12, 1500)));
+  EXPECT_EQ(first->document->font().family(), "Courier");
+  EXPECT_EQ(first->document->font().pointSize(), 11);
+
+  click(second->save_btn);
+  click(first->save_btn);
+  EXPECT_EQ(file_bytes("prints/invoice_12.txt"), invoice_text(invoice(12, 1500)));
+  EXPECT_EQ(file_bytes("prints/invoice_13.txt"), invoice_text(invoice(13, 99.5)));
+  EXPECT_EQ(boxes->shown.at(2),
+            (ShownDialog{"info", "Success", "Invoice saved to prints/invoice_12.txt", {}}));
+
+  click(first->close_btn);
+  testsupport::settle();
+  EXPECT_EQ(app->findChildren<InvoicePreview*>().size(), 1);
+}
+
+TEST_F(DocumentExportTest, ReceiptPreviewNamesTheFileAfterTheNumberAtTheClick) {
+  sign_in();
+  std::optional<QString> current = QString("A/1");
+  auto* preview = new ReceiptPreview(app, "receipt text\n", "7165", [&current] { return current; });
+  preview->show();
+  EXPECT_EQ(preview->windowTitle(), "Print Preview");
+  EXPECT_EQ(preview->document->font().pointSize(), 12);
+
+  click(preview->save_btn);
+  EXPECT_EQ(file_bytes("prints/receipt_A_1.txt"), "receipt text\n");
+  // Once the number's source is gone, the number the preview was opened with is used.
+  current.reset();
+  click(preview->save_btn);
+  EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), "receipt text\n");
+  EXPECT_TRUE(preview->isVisible());  // saving keeps the window open
+  EXPECT_EQ(preview->document->text(), "receipt text\n");
+}
+
+}  // namespace

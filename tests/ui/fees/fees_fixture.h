@@ -1,0 +1,111 @@
+#pragma once
+// The shared screen fixture showing the Fee Billing screen, with the gestures its tests repeat.
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/dates.h"
+#include "store/connection.h"
+#include "store/fees.h"
+#include "store/students.h"
+#include "tests/support/records.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/sql_helpers.h"
+#include "ui/fees/billing_history_tab.h"
+#include "ui/fees/course_fee_setup_tab.h"
+#include "ui/fees/fee_billing_screen.h"
+#include "ui/fees/fee_collection_tab.h"
+#include "ui/shell/list_view.h"
+
+// Readable failure messages for texts and lists of texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace fees_test {
+
+using testsupport::count_rows;
+using testsupport::run_sql;
+using testsupport::settle;
+using testsupport::ShownDialog;
+
+inline ShownDialog box(const char* kind, const char* title, const QString& text) {
+  return {QString::fromLatin1(kind), QString::fromLatin1(title), text, {}};
+}
+
+inline std::string today() { return common::date_text(common::today_local()); }
+
+// Every stored fee entry in invoice order: (reg_no, amount, description, date, status).
+struct StoredFee {
+  std::string reg_no;
+  double amount;
+  std::string description;
+  std::string date;
+  std::string status;
+  bool operator==(const StoredFee&) const = default;
+};
+inline void PrintTo(const StoredFee& f, std::ostream* out) {
+  *out << "{" << f.reg_no << ", " << f.amount << ", " << f.description << ", " << f.date << ", " << f.status
+       << "}";
+}
+inline std::vector<StoredFee> stored_fees() {
+  SQLite::Database db = store::get_connection();
+  SQLite::Statement q(
+      db, "SELECT reg_no, amount, COALESCE(description, ''), date, status FROM fees ORDER BY invoice_no");
+  std::vector<StoredFee> rows;
+  while (q.executeStep())
+    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble(), q.getColumn(2).getString(),
+                    q.getColumn(3).getString(), q.getColumn(4).getString()});
+  return rows;
+}
+
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class FeesFixture : public testsupport::ScreenFixture {
+ protected:
+  FeeBillingScreen* open_fees() {
+    screen = open<FeeBillingScreen>();
+    tab = screen->collection;
+    return screen;
+  }
+
+  static void register_all(std::initializer_list<store::StudentRecord> students) {
+    for (const auto& s : students) ASSERT_TRUE(store::register_student(s).ok) << s.reg_no;
+  }
+
+  // Types the query into the search drop-down and presses Return.
+  void search(const QString& query) {
+    QLineEdit* line = tab->fee_search_var->lineEdit();
+    retype(line, query);
+    QTest::keyClick(line, Qt::Key_Return);
+  }
+
+  QString profile(const char* key) const { return tab->profile_value(key); }
+  QStringList dues_row() const {
+    return tab->dues_tree->row_count() ? tab->dues_tree->row_cells(0) : QStringList();
+  }
+  // The five summary texts in order.
+  QStringList amounts() const {
+    QStringList texts;
+    for (QLineEdit* entry : tab->pay_vars.all()) texts << entry->text();
+    return texts;
+  }
+
+  FeeBillingScreen* screen = nullptr;
+  FeeCollectionTab* tab = nullptr;
+};
+
+}  // namespace fees_test

@@ -1,0 +1,117 @@
+#pragma once
+// The shared screen fixture showing the Invoices screen, with what its tests read back: the
+// listed invoices and the stored fee entries.
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "store/connection.h"
+#include "store/fees.h"
+#include "store/students.h"
+#include "tests/support/records.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/sql_helpers.h"
+#include "ui/fees/invoices_screen.h"
+#include "ui/fees/manual_invoice_window.h"
+#include "ui/shell/attendance_app.h"
+#include "ui/shell/list_view.h"
+
+namespace invoices_test {
+
+using testsupport::count_rows;
+using testsupport::run_sql;
+using testsupport::settle;
+
+// A stored fee entry as the table holds it; the amount as the engine reads it back.
+struct StoredFee {
+  std::string reg_no;
+  double amount = 0.0;
+  std::string description;
+  std::string date;
+  std::string status;
+  bool operator==(const StoredFee&) const = default;
+};
+
+inline void PrintTo(const StoredFee& f, std::ostream* out) {
+  *out << "{'" << f.reg_no << "', " << f.amount << ", '" << f.description << "', '" << f.date << "', '"
+       << f.status << "'}";
+}
+
+// Every fee entry in invoice number order.
+inline std::vector<StoredFee> stored_fees() {
+  SQLite::Database db = store::get_connection();
+  SQLite::Statement q(db, "SELECT reg_no, amount, description, date, status FROM fees ORDER BY invoice_no");
+  std::vector<StoredFee> fees;
+  while (q.executeStep())
+    fees.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble(), q.getColumn(2).getString(),
+                    q.getColumn(3).getString(), q.getColumn(4).getString()});
+  return fees;
+}
+
+class InvoicesFixture : public testsupport::ScreenFixture {
+ protected:
+  InvoicesScreen* open_screen() {
+    screen = open<InvoicesScreen>();
+    return screen;
+  }
+
+  static void register_student(const std::string& reg_no, const std::string& name) {
+    ASSERT_TRUE(store::register_student(testsupport::sample_student(reg_no, name)).ok) << reg_no;
+  }
+
+  static void add_fee(const std::string& reg_no, double amount,
+                      const std::string& description = "Monthly Fee", const std::string& date = "2025-01-05",
+                      const std::string& status = "Paid") {
+    ASSERT_TRUE(store::add_fee(reg_no, amount, description, date, status).ok);
+  }
+
+  // The "Invoice #" column, top to bottom.
+  QStringList listed_invoices() const {
+    QStringList numbers;
+    for (int row = 0; row < screen->inv_tree->row_count(); ++row) numbers << screen->inv_tree->cell(row, 0);
+    return numbers;
+  }
+
+  void search(const QString& text) {
+    retype(screen->inv_search_var, text);
+    QTest::keyClick(screen->inv_search_var, Qt::Key_Return);
+  }
+
+  QList<ManualInvoiceWindow*> manual_windows() const { return app->findChildren<ManualInvoiceWindow*>(); }
+
+  // Presses "➕ CREATE MANUAL INVOICE" and returns the window it opened.
+  ManualInvoiceWindow* open_manual_window() {
+    const auto before = manual_windows();
+    click(screen->manual_btn);
+    for (ManualInvoiceWindow* window : manual_windows())
+      if (!before.contains(window)) return window;
+    ADD_FAILURE() << "no Create Manual Invoice window opened";
+    return nullptr;
+  }
+
+  // Picks the student choice shown as `text`, as the user would in the drop-down.
+  static void choose(ManualInvoiceWindow* window, const QString& text) {
+    const int index = window->student_combo->findText(text);
+    ASSERT_GE(index, 0) << "no choice " << text.toStdString();
+    window->student_combo->setCurrentIndex(index);
+  }
+
+  static void fill(ManualInvoiceWindow* window, const QString& student, const QString& particulars,
+                   const QString& amount, const QString& date) {
+    if (!student.isEmpty()) choose(window, student);
+    retype(window->particulars_entry, particulars);
+    retype(window->amount_entry, amount);
+    retype(window->date_entry, date);
+  }
+
+  InvoicesScreen* screen = nullptr;
+};
+
+}  // namespace invoices_test

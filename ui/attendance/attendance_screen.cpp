@@ -1,0 +1,230 @@
+#include "ui/attendance/attendance_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/dates.h"
+#include "store/attendance.h"
+#include "ui/attendance/attendance_style.h"
+#include "ui/attendance/attendance_widgets.h"
+#include "ui/attendance/history_range_tab.h"
+#include "ui/attendance/individual_report_tab.h"
+#include "ui/attendance/matrix_tab.h"
+#include "ui/attendance/monthly_summary_tab.h"
+#include "ui/attendance/today_presence_tab.h"
+#include "ui/attendance/visual_analytics_tab.h"
+#include "ui/shell/attendance_app.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* chip(const QString& name, const QString& text, const char* status) {
+  auto* label = new QLabel(text);
+  label->setObjectName(name);
+  label->setFont(helvetica(10, true));
+  label->setProperty("chip", QLatin1String(status));
+  return label;
+}
+
+// A page of the notebook, painted as every attendance tab, holding one tab widget.
+QWidget* add_page(QTabWidget* notebook, const QString& title, const QString& name) {
+  auto* page = new QWidget;
+  name_frame(page, name);
+  notebook->addTab(page, title);
+  auto* fill = new QVBoxLayout(page);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->setSpacing(0);
+  return page;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string joined(const std::vector<std::string>& items, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to && i < items.size(); ++i) out += (out.empty() ? "" : ", ") + items[i];
+  return out.empty() ? "none" : out;
+}
+
+// What err.txt holds after a failed marking: the failure, then the calls that led to it,
+// outermost first, then what the failure left stored.
+std::string failure_report(const std::string& what, const std::string& cause, const QString& status,
+                           const std::vector<std::string>& reg_nos, const std::string& date,
+                           const store::MarkingError* marking) {
+  const std::string letter = status.toStdString();
+  std::string out = "Error while marking attendance: " + what + "\n";
+  out += "Time: " + common::date_time_24h(common::now_local()) + "\n";
+  out += "Failure: " + cause + "\n\n";
+  out += "Calls, outermost first:\n";
+  out += "  AttendanceScreen::_mark_with_status(" + quoted(letter) + "): " + std::to_string(reg_nos.size()) +
+         " selected student(s), today " + date + "\n";
+  if (!date.empty())
+    out += "  store::mark_students_attendance(" + std::to_string(reg_nos.size()) +
+           " registration number(s), " + quoted(date) + ", " + quoted(letter) + ")\n";
+  if (marking) {
+    if (marking->stage == "marking")
+      out += "  marking " + quoted(marking->reg_no) + ", " + std::to_string(marking->position) + " of " +
+             std::to_string(reg_nos.size()) + ": the update-or-insert of its mark for " + date + "\n";
+    else
+      out += "  " + marking->stage + "\n";
+    out += "\nMarks stored before the failure: " + std::to_string(marking->kept) + " (" +
+           joined(reg_nos, 0, marking->kept) + ")\n";
+    out += "Not marked: " + joined(reg_nos, marking->kept, reg_nos.size()) + "\n";
+  }
+  return out;
+}
+
+void write_error_file(const std::string& report) {
+  QSaveFile file(QLatin1String(AttendanceScreen::kErrorFile));
+  const QByteArray bytes = QByteArray::fromStdString(report);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
+      !file.commit()) {
+    std::fprintf(stderr, "Orvinta: could not write %s: %s\n%s", AttendanceScreen::kErrorFile,
+                 file.errorString().toLocal8Bit().constData(), report.c_str());
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace
+
+AttendanceScreen::AttendanceScreen(AttendanceApp* main_window)
+    : Screen(main_window, QStringLiteral("attendance_screen")) {
+  // One style sheet for every widget of the screen, set before the first of them exists.
+  setStyleSheet(attendance_style_sheet());
+  const ScreenHeader header =
+      build_screen_header(column,
+                          {QStringLiteral("📅"), helvetica(20), QLatin1String(palette::accent),
+                           QLatin1String(palette::dark_base), 72, QMargins(26, 14, 0, 14)},
+                          QStringLiteral("attendance_header"));
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(0);
+  titles->addStretch(1);
+  auto* title = look_label(QStringLiteral("ATTENDANCE MANAGEMENT"), helvetica(16, true), "header_title");
+  title->setObjectName(QStringLiteral("attendance_title"));
+  titles->addWidget(title);
+  today_label = look_label(QStringLiteral("Today: ") + q(common::long_date(common::today_local())),
+                           helvetica(9), "header_date");
+  today_label->setObjectName(QStringLiteral("today_label"));
+  titles->addWidget(today_label);
+  titles->addStretch(1);
+  header.row->insertSpacing(1, 10);
+  header.row->insertLayout(2, titles);
+  header.row->insertSpacing(3, 26);
+
+  // The header's counts fall back to 0 without a message when today's marks cannot be read.
+  std::int64_t present = 0, absent = 0, late = 0;
+  try {
+    for (const auto& mark : store::get_today_attendance()) {
+      if (mark.status == "P") ++present;
+      if (mark.status == "A") ++absent;
+      if (mark.status == "L") ++late;
+    }
+  } catch (const std::exception&) {
+    present = absent = late = 0;
+  }
+  present_chip = chip(QStringLiteral("present_chip"), QStringLiteral("🟢 Present: %1").arg(present), "P");
+  absent_chip = chip(QStringLiteral("absent_chip"), QStringLiteral("🔴 Absent: %1").arg(absent), "A");
+  late_chip = chip(QStringLiteral("late_chip"), QStringLiteral("🟡 Late: %1").arg(late), "L");
+  header.row->addSpacing(20);
+  header.row->addWidget(present_chip, 0, Qt::AlignVCenter);
+  header.row->addSpacing(5);
+  header.row->addWidget(absent_chip, 0, Qt::AlignVCenter);
+  header.row->addSpacing(5);
+  header.row->addWidget(late_chip, 0, Qt::AlignVCenter);
+  header.row->addSpacing(20);
+
+  column->addWidget(make_line(QLatin1String(palette::accent), 2));
+
+  att_notebook = build_notebook(column, QStringLiteral("att_notebook"), QMargins(8, 5, 8, 5));
+  QWidget* matrix_page = add_page(att_notebook, QStringLiteral("📊 Matrix"), QStringLiteral("matrix_tab"));
+  QWidget* today_page =
+      add_page(att_notebook, QStringLiteral("✅ Today's Presence"), QStringLiteral("today_tab"));
+  QWidget* range_page = add_page(att_notebook, QStringLiteral("📁 Date Range"), QStringLiteral("range_tab"));
+  QWidget* report_page =
+      add_page(att_notebook, QStringLiteral("📄 Individual Report"), QStringLiteral("report_tab"));
+  QWidget* summary_page =
+      add_page(att_notebook, QStringLiteral("📑 Monthly Summary"), QStringLiteral("summary_tab"));
+  QWidget* analytics_page =
+      add_page(att_notebook, QStringLiteral("📈 Visual Analytics"), QStringLiteral("analytics_tab"));
+  att_notebook->setCurrentIndex(0);
+
+  // A tab whose reads fail reports it and stays empty; the other tabs are still built.
+  run_guarded(this, [&] { build_matrix_view(matrix_page); });
+  run_guarded(this, [&] { build_today_presence_view(today_page); });
+  run_guarded(this, [&] { build_history_range_view(range_page); });
+  run_guarded(this, [&] { build_individual_report_view(report_page); });
+  run_guarded(this, [&] { build_monthly_summary_view(summary_page); });
+  run_guarded(this, [&] { build_visual_analytics_view(analytics_page); });
+}
+
+void AttendanceScreen::build_matrix_view(QWidget* tab) {
+  matrix_view = new MatrixTab(tab);
+  tab->layout()->addWidget(matrix_view);
+  connect(matrix_view, &MatrixTab::status_chosen, this,
+          [this](const QString& status) { run_guarded(this, [&] { _mark_with_status(status); }); });
+}
+
+void AttendanceScreen::build_today_presence_view(QWidget* tab) {
+  today_view = new TodayPresenceTab(tab);
+  tab->layout()->addWidget(today_view);
+}
+
+void AttendanceScreen::build_history_range_view(QWidget* tab) {
+  range_view = new HistoryRangeTab(tab);
+  tab->layout()->addWidget(range_view);
+}
+
+void AttendanceScreen::build_individual_report_view(QWidget* tab) {
+  report_view = new IndividualReportTab(tab);
+  tab->layout()->addWidget(report_view);
+}
+
+void AttendanceScreen::build_monthly_summary_view(QWidget* tab) {
+  summary_view = new MonthlySummaryTab(tab);
+  tab->layout()->addWidget(summary_view);
+}
+
+void AttendanceScreen::build_visual_analytics_view(QWidget* tab) {
+  analytics_view = new VisualAnalyticsTab(tab);
+  tab->layout()->addWidget(analytics_view);
+}
+
+void AttendanceScreen::_mark_with_status(const QString& status) {
+  std::vector<std::string> reg_nos;
+  std::string date;
+  try {
+    for (const QString& reg_no : matrix_view->selected_reg_nos()) reg_nos.push_back(reg_no.toStdString());
+    if (reg_nos.empty()) {
+      dialogs().warning(this, QStringLiteral("Missing"),
+                        QStringLiteral("Please select at least one student from the matrix first."));
+      return;
+    }
+    // Marks go to today whatever month the matrix shows.
+    date = common::date_text(common::today_local());
+    store::mark_students_attendance(reg_nos, date, status.toStdString());
+    // The rebuild runs from the event loop, never inside this action: the screen it replaces is
+    // the one this action runs in.
+    AttendanceApp* main_window = app;
+    QTimer::singleShot(kRebuildDelayMs, main_window,
+                       guarded(main_window, [main_window] { main_window->show_attendance_matrix(); }));
+  } catch (const std::exception& e) {
+    const auto* marking = dynamic_cast<const store::MarkingError*>(&e);
+    const std::string what = e.what();
+    dialogs().error(
+        this, QStringLiteral("Runtime Error"),
+        QStringLiteral("Error while marking attendance:\n%1\n\nCheck 'err.txt' for details.").arg(q(what)));
+    write_error_file(failure_report(what, marking ? marking->cause : std::string("std::exception"), status,
+                                    reg_nos, date, marking));
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include "ui/shell/screen.h"
+
+class HistoryRangeTab;
+class IndividualReportTab;
+class MatrixTab;
+class MonthlySummaryTab;
+class QLabel;
+class QTabWidget;
+class TodayPresenceTab;
+class VisualAnalyticsTab;
+
+// The Attendance screen: today's counts in the header and a notebook of six tabs, the marking
+// matrix first. Built afresh on every visit and after every marking.
+class AttendanceScreen : public Screen {
+  Q_OBJECT
+ public:
+  explicit AttendanceScreen(AttendanceApp* app);
+
+  // Tab builders, each given its notebook page.
+  void build_matrix_view(QWidget* tab);
+  void build_today_presence_view(QWidget* tab);
+  void build_history_range_view(QWidget* tab);
+  void build_individual_report_view(QWidget* tab);
+  void build_monthly_summary_view(QWidget* tab);
+  void build_visual_analytics_view(QWidget* tab);
+
+  // Marks the students selected in the matrix with `status` for today, then has the screen rebuilt.
+  void _mark_with_status(const QString& status);
+
+  // The file a failed marking is described in, in the working directory.
+  static constexpr const char* kErrorFile = "err.txt";
+  // Delay between a marking and the rebuild that shows it.
+  static constexpr int kRebuildDelayMs = 10;
+
+  QLabel* today_label = nullptr;
+  QLabel* present_chip = nullptr;
+  QLabel* absent_chip = nullptr;
+  QLabel* late_chip = nullptr;
+  QTabWidget* att_notebook = nullptr;
+  MatrixTab* matrix_view = nullptr;
+  TodayPresenceTab* today_view = nullptr;
+  HistoryRangeTab* range_view = nullptr;
+  IndividualReportTab* report_view = nullptr;
+  MonthlySummaryTab* summary_view = nullptr;
+  VisualAnalyticsTab* analytics_view = nullptr;
+};

@@ -1,0 +1,178 @@
+#include "ui/attendance/matrix_tab.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "common/dates.h"
+#include "common/text_forms.h"
+#include "store/attendance.h"
+#include "store/students.h"
+#include "ui/attendance/attendance_widgets.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/list_view.h"
+#include "ui/shell/palette.h"
+
+namespace {
+
+constexpr int kDays = 31;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// A whole number written in decimal digits only.
+bool read_whole(const std::string& text, int& value) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
+  name_frame(this, QStringLiteral("matrix_view"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Today's counts, read once per build: loading another month changes none of them.
+  const auto students = store::get_all_student_basics();
+  const store::CountMap today = store::get_attendance_stats(common::date_text(common::today_local()));
+  auto count = [&today](const char* status) {
+    const auto found = today.find(status);
+    return q(common::plain_integer(found == today.end() ? 0 : found->second));
+  };
+  auto* cards = new QWidget;
+  name_frame(cards, QStringLiteral("matrix_cards"));
+  auto* card_row = new QHBoxLayout(cards);
+  card_row->setContentsMargins(10, 0, 10, 0);
+  card_row->setSpacing(20);
+  build_matrix_card(card_row, QStringLiteral("TOTAL STUDENTS"),
+                    q(common::plain_integer(static_cast<std::int64_t>(students.size()))),
+                    QLatin1String(palette::primary));
+  build_matrix_card(card_row, QStringLiteral("PRESENT TODAY"), count("P"), QLatin1String(palette::success));
+  build_matrix_card(card_row, QStringLiteral("ABSENT TODAY"), count("A"), QLatin1String(palette::danger));
+  build_matrix_card(card_row, QStringLiteral("LATE ARRIVAL"), count("L"), QLatin1String(palette::warning));
+  auto* card_holder = new QVBoxLayout;
+  card_holder->setContentsMargins(20, 15, 20, 15);
+  card_holder->addWidget(cards);
+  column->addLayout(card_holder);
+
+  auto* bar = new QWidget;
+  name_frame(bar, QStringLiteral("matrix_toolbar"));
+  auto* tools = new QHBoxLayout(bar);
+  tools->setContentsMargins(0, 12, 0, 12);
+  tools->setSpacing(0);
+  tools->addSpacing(4);
+  tools->addWidget(
+      look_label(QStringLiteral("  Select Students from Matrix:"), helvetica(10, true), "on_navy"));
+  tools->addSpacing(10);
+  present_btn = make_bar_button(QStringLiteral("present_btn"), QStringLiteral("✔ PRESENT"));
+  absent_btn = make_bar_button(QStringLiteral("absent_btn"), QStringLiteral("✖ ABSENT"));
+  late_btn = make_bar_button(QStringLiteral("late_btn"), QStringLiteral("⏰ LATE"));
+  for (QPushButton* button : {present_btn, absent_btn, late_btn}) {
+    tools->addSpacing(4);
+    tools->addWidget(button);
+    tools->addSpacing(4);
+  }
+  auto* divider = new QFrame;
+  name_frame(divider, QStringLiteral("matrix_divider"));
+  divider->setFixedWidth(2);
+  divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  auto* divider_holder = new QVBoxLayout;
+  divider_holder->setContentsMargins(12, 4, 12, 4);
+  divider_holder->addWidget(divider);
+  tools->addLayout(divider_holder);
+  tools->addWidget(look_label(QStringLiteral("Month:"), helvetica(10, true), "on_navy"));
+  month_entry =
+      make_bar_entry(QStringLiteral("month_entry"), 10, q(common::month_key(common::today_local())));
+  tools->addSpacing(4);
+  tools->addWidget(month_entry);
+  tools->addSpacing(8);
+  load_btn = make_bar_button(QStringLiteral("load_btn"), QStringLiteral("🔄 Load Matrix"));
+  tools->addSpacing(4);
+  tools->addWidget(load_btn);
+  tools->addSpacing(4);
+  tools->addStretch(1);
+  column->addWidget(bar);
+
+  std::vector<ListColumn> columns = {{QStringLiteral("RegNo"), 80, Qt::AlignCenter},
+                                     {QStringLiteral("Student Name"), 150, Qt::AlignLeft | Qt::AlignVCenter}};
+  for (int day = 1; day <= kDays; ++day) columns.push_back({QString::number(day), 35, Qt::AlignCenter});
+  matrix_tree = new ListView(nullptr, std::move(columns), ListSelection::extended);
+  matrix_tree->setObjectName(QStringLiteral("matrix_tree"));
+  matrix_tree->header()->setDefaultAlignment(Qt::AlignCenter);
+  matrix_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  matrix_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* holder = new QFrame;
+  name_frame(holder, QStringLiteral("matrix_holder"));
+  auto* holder_column = new QVBoxLayout(holder);
+  holder_column->setContentsMargins(0, 0, 0, 0);
+  holder_column->addWidget(matrix_tree);
+  column->addWidget(holder, 1);
+
+  connect(present_btn, &QPushButton::clicked, this,
+          guarded(this, [this] { emit status_chosen(QStringLiteral("P")); }));
+  connect(absent_btn, &QPushButton::clicked, this,
+          guarded(this, [this] { emit status_chosen(QStringLiteral("A")); }));
+  connect(late_btn, &QPushButton::clicked, this,
+          guarded(this, [this] { emit status_chosen(QStringLiteral("L")); }));
+  connect(load_btn, &QPushButton::clicked, this, guarded(this, [this] { load_matrix_data(); }));
+
+  // A month whose marks cannot be read is reported, and the tab stays usable for another month.
+  run_guarded(this, [this] { load_matrix_data(); });
+}
+
+int MatrixTab::day_count(const QString& month_text) {
+  const std::string text = trimmed_utf8(month_text);
+  const std::size_t dash = text.find('-');
+  if (dash == std::string::npos || text.find('-', dash + 1) != std::string::npos) return kDays;
+  int year = 0;
+  int month = 0;
+  if (!read_whole(text.substr(0, dash), year) || !read_whole(text.substr(dash + 1), month)) return kDays;
+  if (month < 1 || month > 12) return kDays;
+  return common::days_in_month(year, month);
+}
+
+void MatrixTab::load_matrix_data() {
+  matrix_tree->clear_rows();
+  const std::string month = trimmed_utf8(month_entry->text());
+  const int shown_days = day_count(month_entry->text());
+  // Asked as typed: a text that is no month key simply selects no marks.
+  const store::AttendanceMatrix marks = store::get_student_attendance_matrix(month);
+  const auto students = store::get_all_student_basics();
+  const QString none = QStringLiteral("-");
+  std::vector<ListRow> rows;
+  rows.reserve(students.size());
+  for (const auto& student : students) {
+    ListRow row;
+    row.cells.reserve(2 + kDays);
+    row.cells << q(student.reg_no) << q(student.student_name);
+    const auto found = marks.find(student.reg_no);
+    const std::map<int, std::string>* days = found == marks.end() ? nullptr : &found->second;
+    for (int day = 1; day <= kDays; ++day) {
+      if (day > shown_days) {
+        row.cells << QString();
+        continue;
+      }
+      const auto mark = days ? days->find(day) : std::map<int, std::string>::const_iterator{};
+      row.cells << (days && mark != days->end() ? q(mark->second) : none);
+    }
+    rows.push_back(std::move(row));
+  }
+  matrix_tree->set_rows(std::move(rows));
+}
+
+QStringList MatrixTab::selected_reg_nos() const {
+  QStringList reg_nos;
+  for (int row : matrix_tree->selected_rows()) reg_nos << matrix_tree->cell(row, 0);
+  return reg_nos;
+}

@@ -1,0 +1,184 @@
+#include "ui/dashboard/dashboard_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "common/dates.h"
+#include "store/fees.h"
+#include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/quick_action_tile.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/visual_chart.h"
+
+DashboardScreen::DashboardScreen(AttendanceApp* main_window)
+    : Screen(main_window, QStringLiteral("dashboard_screen")) {
+  // Everything is read before the first widget: a failed read leaves the frame empty.
+  store::DashboardStats stats;
+  double discount = 0.0;
+  store::Series classes;
+  store::Series revenue;
+  try {
+    stats = store::get_dashboard_stats();
+    discount = store::get_total_discount();
+    classes = store::get_class_wise_student_count();
+    revenue = store::get_monthly_revenue_stats();
+  } catch (const std::exception& failure) {
+    report_unhandled(app, QString::fromUtf8(failure.what()));
+    return;
+  }
+  _build(stats, discount, classes, revenue);
+}
+
+void DashboardScreen::_build(const store::DashboardStats& stats, double discount,
+                             const store::Series& classes, const store::Series& revenue) {
+  _build_header();
+  column->addWidget(make_line(QLatin1String(palette::accent), 2));
+
+  QWidget* inner = setup_scrollable_frame(this);
+  auto* inner_column = new QVBoxLayout(inner);
+  inner_column->setContentsMargins(0, 0, 0, 0);
+  inner_column->setSpacing(0);
+  auto* body = new QWidget;
+  paint_background(body, QStringLiteral("dashboard_body"), QLatin1String(palette::content_background));
+  inner_column->addWidget(body);
+  auto* rows = new QVBoxLayout(body);
+  rows->setContentsMargins(24, 20, 24, 20);
+  rows->setSpacing(0);
+
+  // Each card keeps 5 px on both sides, so neighbours stand 10 px apart.
+  auto* cards = new QHBoxLayout;
+  cards->setContentsMargins(5, 0, 5, 0);
+  cards->setSpacing(10);
+  const double paid = stats.total_fees;
+  _db_kpi_card(cards, QStringLiteral("🎓"), QStringLiteral("Total Students"), count_text(stats.total_students),
+               QStringLiteral("#0984e3"), QStringLiteral("#e8f4fd"));
+  _db_kpi_card(cards, QStringLiteral("💵"), QStringLiteral("Fees Collected"), card_money(paid),
+               QStringLiteral("#00b894"), QStringLiteral("#e8fdf8"));
+  _db_kpi_card(cards, QStringLiteral("🏷️"), QStringLiteral("Total Discounts"), card_money(discount),
+               QStringLiteral("#e67e22"), QStringLiteral("#fef5ec"));
+  _db_kpi_card(cards, QStringLiteral("📈"), QStringLiteral("Net Revenue"), card_money(paid - discount),
+               QLatin1String(palette::purple), QStringLiteral("#f4ecff"));
+  _db_kpi_card(cards, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
+               rate_percent(number_of(stats.att_perc)), QStringLiteral("#16a085"), QStringLiteral("#e8f8f5"));
+  rows->addLayout(cards);
+  rows->addSpacing(18);
+
+  auto* charts = new QHBoxLayout;
+  charts->setContentsMargins(0, 0, 0, 0);
+  charts->setSpacing(10);
+  class_chart = new VisualChart(body, QStringLiteral("📚 Enrollment by Class"), QStringLiteral("#0984e3"));
+  revenue_chart = new VisualChart(body, QStringLiteral("💰 Monthly Revenue (Rs.)"), QStringLiteral("#00b894"));
+  charts->addWidget(class_chart->frame, 1);
+  charts->addWidget(revenue_chart->frame, 1);
+  rows->addLayout(charts, 1);
+  rows->addSpacing(18);
+
+  auto* caption = make_label(QStringLiteral("⚡ Quick Actions"), helvetica(13, true),
+                             QLatin1String(palette::dark_text), QLatin1String(palette::content_background));
+  caption->setObjectName(QStringLiteral("quick_actions_caption"));
+  rows->addWidget(caption, 0, Qt::AlignLeft);
+  rows->addSpacing(12);
+
+  auto* tiles = new QHBoxLayout;
+  tiles->setContentsMargins(5, 0, 5, 0);
+  tiles->setSpacing(10);
+  _quick_action(tiles, QStringLiteral("🎓"), QStringLiteral("Register Student"), &AttendanceApp::show_students,
+                QStringLiteral("#0984e3"));
+  _quick_action(tiles, QStringLiteral("📅"), QStringLiteral("Mark Attendance"),
+                &AttendanceApp::show_attendance_matrix, QStringLiteral("#6c5ce7"));
+  // The role rule: no way into Fee Billing for anyone but "admin".
+  if (app->may_open(&AttendanceApp::show_fees))
+    _quick_action(tiles, QStringLiteral("💰"), QStringLiteral("Collect Fee"), &AttendanceApp::show_fees,
+                  QStringLiteral("#00b894"));
+  _quick_action(tiles, QStringLiteral("📊"), QStringLiteral("View Reports"), &AttendanceApp::show_reports,
+                QStringLiteral("#e67e22"));
+  rows->addLayout(tiles);
+
+  class_series_ = classes;
+  revenue_series_ = revenue;
+  // The screen is the timer's context: once it is replaced, the charts are gone and so is the timer.
+  QTimer::singleShot(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
+}
+
+void DashboardScreen::draw_charts() {
+  class_chart->draw(labels_of(class_series_), class_series_.values);
+  revenue_chart->draw(labels_of(revenue_series_), revenue_series_.values);
+}
+
+void DashboardScreen::_build_header() {
+  HeaderLook look{QStringLiteral("Admin Dashboard"),
+                  helvetica(18, true),
+                  QLatin1String(palette::white),
+                  QLatin1String(palette::dark_base),
+                  72,
+                  QMargins(0, 0, 0, 0)};
+  const ScreenHeader header = build_screen_header(column, look, QStringLiteral("dashboard_header"));
+  title_label = header.title;
+
+  // The title and the greeting stack in the left block; the clock stands alone at the right.
+  auto* left = new QVBoxLayout;
+  left->setContentsMargins(28, 14, 28, 14);
+  left->setSpacing(0);
+  header.row->removeWidget(title_label);
+  left->addWidget(title_label, 0, Qt::AlignLeft);
+  const common::LocalDateTime now = common::now_local();
+  greeting_label = make_label(
+      QStringLiteral("Welcome back! Today is ") + QString::fromStdString(common::long_date(now.date)),
+      helvetica(9), QLatin1String(palette::dim_on_dark), QLatin1String(palette::dark_base));
+  greeting_label->setObjectName(QStringLiteral("greeting_label"));
+  left->addWidget(greeting_label, 0, Qt::AlignLeft);
+  header.row->insertLayout(0, left);
+
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(22, 16, 22, 16);
+  // The time of building; it stays as it is while the screen is shown.
+  clock_label = make_label(QString::fromStdString(common::time_12h(now)), helvetica(18, true),
+                           QLatin1String(palette::accent), QLatin1String(palette::dark_base));
+  clock_label->setObjectName(QStringLiteral("clock_label"));
+  right->addWidget(clock_label);
+  header.row->addLayout(right);
+}
+
+QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label,
+                                      const QString& value, const QString& color, const QString& bg) {
+  auto* card = new QFrame;
+  card->setObjectName(QStringLiteral("kpi_card"));
+  card->setAttribute(Qt::WA_StyledBackground, true);
+  card->setStyleSheet(
+      QStringLiteral("QFrame#kpi_card { background: %1; border: 1px solid %2; }").arg(bg, color));
+  auto* inside = new QVBoxLayout(card);
+  inside->setContentsMargins(16, 14, 16, 14);  // inside the border
+  inside->setSpacing(0);
+  auto* icon_label = make_label(icon, helvetica(20), color, bg);
+  icon_label->setObjectName(QStringLiteral("kpi_icon"));
+  auto* value_label = make_label(value, helvetica(22, true), color, bg);
+  value_label->setObjectName(QStringLiteral("kpi_value"));
+  auto* caption = make_label(label, helvetica(9), QLatin1String(palette::caption_grey), bg);
+  caption->setObjectName(QStringLiteral("kpi_label"));
+  inside->addWidget(icon_label, 0, Qt::AlignLeft);
+  inside->addSpacing(8);
+  inside->addWidget(value_label, 0, Qt::AlignLeft);
+  inside->addSpacing(2);
+  inside->addWidget(caption, 0, Qt::AlignLeft);
+  parent->addWidget(card, 1);
+  kpi_cards << card;
+  return card;
+}
+
+QuickActionTile* DashboardScreen::_quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
+                                                AttendanceApp::ScreenBuilder cmd, const QString& color) {
+  auto* tile = new QuickActionTile(icon, label, color);
+  AttendanceApp* main_window = app;
+  // The builder is called directly, not through the sidebar, so the marked item stays.
+  connect(tile, &QuickActionTile::activated, main_window,
+          guarded(main_window, [main_window, cmd] { (main_window->*cmd)(); }));
+  parent->addWidget(tile, 1);
+  quick_actions << tile;
+  return tile;
+}

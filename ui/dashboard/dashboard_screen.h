@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+
+#include "store/stats.h"
+#include "ui/shell/attendance_app.h"
+#include "ui/shell/screen.h"
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QuickActionTile;
+class VisualChart;
+
+// The first screen after sign-in: five indicators, two charts drawn shortly after building, and
+// tiles that open the most used screens. It reads the store once, before building anything; when
+// a read fails it stays an empty screen frame.
+class DashboardScreen : public Screen {
+  Q_OBJECT
+ public:
+  explicit DashboardScreen(AttendanceApp* app);
+
+  // Delay between building and drawing the charts, so they draw at their laid-out size.
+  static constexpr int kChartDelayMs = 400;
+
+  // Draws both charts with the series read at building; the timer's work.
+  void draw_charts();
+
+  QLabel* title_label = nullptr;
+  QLabel* greeting_label = nullptr;
+  QLabel* clock_label = nullptr;
+  // Left to right, as shown.
+  QList<QFrame*> kpi_cards;
+  QList<QuickActionTile*> quick_actions;
+  VisualChart* class_chart = nullptr;
+  VisualChart* revenue_chart = nullptr;
+
+ private:
+  store::Series class_series_;
+  store::Series revenue_series_;
+
+  void _build(const store::DashboardStats& stats, double discount, const store::Series& classes,
+              const store::Series& revenue);
+  void _build_header();
+  QFrame* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
+                       const QString& color, const QString& bg);
+  QuickActionTile* _quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
+                                 AttendanceApp::ScreenBuilder cmd, const QString& color);
+};

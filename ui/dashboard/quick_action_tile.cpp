@@ -1,0 +1,82 @@
+#include "ui/dashboard/quick_action_tile.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/palette.h"
+
+QuickActionTile::QuickActionTile(const QString& icon, const QString& label, const QString& tile_color,
+                                 QWidget* parent)
+    : QFrame(parent), color(tile_color) {
+  setObjectName(QStringLiteral("quick_action"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setCursor(Qt::PointingHandCursor);
+  setStyleSheet(QStringLiteral("QFrame#quick_action { background: %1; border: none; }").arg(color));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(18, 14, 18, 14);
+  column->setSpacing(6);
+  icon_label = make_label(icon, helvetica(22), QLatin1String(palette::white), color);
+  icon_label->setObjectName(QStringLiteral("quick_action_icon"));
+  icon_label->setAlignment(Qt::AlignCenter);
+  text_label = make_label(label, helvetica(10, true), QLatin1String(palette::white), color);
+  text_label->setObjectName(QStringLiteral("quick_action_label"));
+  text_label->setAlignment(Qt::AlignCenter);
+  column->addWidget(icon_label, 0, Qt::AlignHCenter);
+  column->addWidget(text_label, 0, Qt::AlignHCenter);
+  icon_label->installEventFilter(this);
+  text_label->installEventFilter(this);
+}
+
+void QuickActionTile::set_bordered(bool on) {
+  if (on == bordered_) return;
+  bordered_ = on;
+  update();
+}
+
+void QuickActionTile::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  if (!bordered_) return;
+  // Drawn over the tile's edge, so showing it moves nothing inside the tile.
+  QPainter painter(this);
+  painter.fillRect(QRect(0, 0, width(), 2), Qt::white);
+  painter.fillRect(QRect(0, height() - 2, width(), 2), Qt::white);
+  painter.fillRect(QRect(0, 0, 2, height()), Qt::white);
+  painter.fillRect(QRect(width() - 2, 0, 2, height()), Qt::white);
+}
+
+void QuickActionTile::enterEvent(QEnterEvent* event) {
+  QFrame::enterEvent(event);
+  set_bordered(true);
+}
+
+void QuickActionTile::leaveEvent(QEvent* event) {
+  QFrame::leaveEvent(event);
+  set_bordered(false);
+}
+
+void QuickActionTile::mousePressEvent(QMouseEvent* event) {
+  // Presses on the icon and the label come here too: labels pass them on to their parent.
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    emit activated();
+    return;
+  }
+  QFrame::mousePressEvent(event);
+}
+
+bool QuickActionTile::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == icon_label || watched == text_label) {
+    if (event->type() == QEvent::Enter) {
+      set_bordered(false);
+    } else if (event->type() == QEvent::Leave) {
+      // Back onto the tile's own surface, unless the pointer left the tile as well (the tile's
+      // own leave follows and takes the border away).
+      set_bordered(underMouse());
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class ListView;
+class QLineEdit;
+class QPushButton;
+
+// The Reports screen's "Attendance Performance": students of a month ranked by their present
+// marks, with medals for the first three and their rate.
+class ReportAttendanceTab : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ReportAttendanceTab(QWidget* parent);
+
+  // Refills the list for the month typed (trimmed, not checked). The list is emptied first, so a
+  // failed read leaves it empty.
+  void _load_rpt_attendance();
+
+  QLineEdit* rpt_att_month = nullptr;
+  QPushButton* load_btn = nullptr;
+  ListView* rpt_att_tree = nullptr;
+};

@@ -1,0 +1,92 @@
+#include "ui/dashboard/report_overview_tab.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ui/dashboard/figure_forms.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/visual_chart.h"
+
+ReportOverviewTab::ReportOverviewTab(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("report_overview"));
+  QWidget* inner = setup_scrollable_frame(this);
+  auto* inner_column = new QVBoxLayout(inner);
+  inner_column->setContentsMargins(0, 0, 0, 0);
+  inner_column->setSpacing(0);
+  body_ = new QWidget;
+  paint_background(body_, QStringLiteral("overview_body"), QLatin1String(palette::screen_background));
+  inner_column->addWidget(body_);
+  rows_ = new QVBoxLayout(body_);
+  rows_->setContentsMargins(20, 20, 20, 20);
+  rows_->setSpacing(0);
+}
+
+void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double discount,
+                                     const store::Series& classes, const store::Series& revenue) {
+  // Each card keeps 6 px on both sides.
+  auto* card_row = new QHBoxLayout;
+  card_row->setContentsMargins(6, 0, 6, 0);
+  card_row->setSpacing(12);
+  const QString white = QLatin1String(palette::white);
+  const double paid = stats.total_fees;
+  _rpt_card(card_row, QStringLiteral("🎓"), QStringLiteral("Total Students"), count_text(stats.total_students),
+            white, QStringLiteral("#2980b9"));
+  _rpt_card(card_row, QStringLiteral("💵"), QStringLiteral("Gross Revenue"), card_money(paid), white,
+            QLatin1String(palette::success));
+  _rpt_card(card_row, QStringLiteral("🏷️"), QStringLiteral("Total Discount"), card_money(discount),
+            white, QStringLiteral("#e67e22"));
+  _rpt_card(card_row, QStringLiteral("📈"), QStringLiteral("Net Revenue"), card_money(paid - discount), white,
+            QLatin1String(palette::purple));
+  _rpt_card(card_row, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
+            rate_percent(number_of(stats.att_perc)), white, QStringLiteral("#16a085"));
+  rows_->addLayout(card_row);
+  rows_->addSpacing(15);
+
+  auto* chart_row = new QHBoxLayout;
+  chart_row->setContentsMargins(0, 5, 0, 5);
+  chart_row->setSpacing(16);  // 8 px to the right of the left chart, 8 px to the left of the right one
+  class_chart = new VisualChart(body_, QStringLiteral("📚 Class-wise Enrollment"), QStringLiteral("#2980b9"));
+  revenue_chart =
+      new VisualChart(body_, QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success));
+  chart_row->addWidget(class_chart->frame, 1);
+  chart_row->addWidget(revenue_chart->frame, 1);
+  rows_->addLayout(chart_row, 1);
+
+  class_series_ = classes;
+  revenue_series_ = revenue;
+  QTimer::singleShot(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
+}
+
+void ReportOverviewTab::draw_charts() {
+  class_chart->draw(labels_of(class_series_), class_series_.values);
+  revenue_chart->draw(labels_of(revenue_series_), revenue_series_.values);
+}
+
+QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
+                                     const QString& value, const QString& bg, const QString& fg) {
+  auto* card = new QFrame;
+  card->setObjectName(QStringLiteral("rpt_card"));
+  card->setAttribute(Qt::WA_StyledBackground, true);
+  card->setStyleSheet(QStringLiteral("QFrame#rpt_card { background: %1; border: 1px solid %2; }")
+                          .arg(bg, QLatin1String(palette::border_grey)));
+  auto* inside = new QVBoxLayout(card);
+  inside->setContentsMargins(18, 12, 18, 12);
+  inside->setSpacing(0);
+  auto* icon_label = make_label(icon, helvetica(22), fg, bg);
+  icon_label->setObjectName(QStringLiteral("rpt_icon"));
+  auto* value_label = make_label(value, helvetica(20, true), fg, bg);
+  value_label->setObjectName(QStringLiteral("rpt_value"));
+  auto* caption = make_label(label, helvetica(9), QLatin1String(palette::caption_grey), bg);
+  caption->setObjectName(QStringLiteral("rpt_label"));
+  inside->addWidget(icon_label, 0, Qt::AlignLeft);
+  inside->addWidget(value_label, 0, Qt::AlignLeft);
+  inside->addWidget(caption, 0, Qt::AlignLeft);
+  parent->addWidget(card, 1);
+  cards << card;
+  return card;
+}

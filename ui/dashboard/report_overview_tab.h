@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include "store/stats.h"
+
+class QBoxLayout;
+class QFrame;
+class QVBoxLayout;
+class VisualChart;
+
+// The Reports screen's "Overview": five report cards and two charts drawn shortly after they are
+// built, in a scrollable body.
+class ReportOverviewTab : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ReportOverviewTab(QWidget* parent);
+
+  static constexpr int kChartDelayMs = 400;
+
+  // Builds the cards and the charts and starts the timer that draws the charts; this tab is the
+  // timer's context, so a replaced screen draws nothing.
+  void show_figures(const store::DashboardStats& stats, double discount, const store::Series& classes,
+                    const store::Series& revenue);
+
+  // Draws both charts with the series shown; the timer's work.
+  void draw_charts();
+
+  QList<QFrame*> cards;
+  VisualChart* class_chart = nullptr;
+  VisualChart* revenue_chart = nullptr;
+
+ private:
+  QFrame* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
+                    const QString& bg, const QString& fg);
+
+  store::Series class_series_;
+  store::Series revenue_series_;
+  QWidget* body_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;
+};

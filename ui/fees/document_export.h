@@ -1,0 +1,20 @@
+#pragma once
+// Saving a receipt or invoice for the user, and the look both previews give their text.
+
+#include <QString>
+
+class QFrame;
+class QWidget;
+
+// Saves `text` as prints/{name}.txt (every "/" and "\" of the name turned into "_", so the file
+// lands directly inside prints), replacing an earlier file only once the new one is complete.
+// Then the "Success" box and the file handed to the desktop's default application; or the
+// "Error" box with the system's reason. True when the file was saved.
+bool export_invoice_to_file(QWidget* parent, const QString& text, const QString& name);
+
+// The file name a document of that name is saved under, inside prints.
+QString document_file_name(const QString& name);
+
+// A document shown as one multi-line text (a label named document_text) in Courier `points`,
+// lines left-justified, on white inside a solid border with 20 px of margin, growing with the window.
+QFrame* make_document_view(const QString& text, int points);

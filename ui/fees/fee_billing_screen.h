@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/shell/screen.h"
+
+class BillingHistoryTab;
+class CourseFeeSetupTab;
+class FeeCollectionTab;
+class QTabWidget;
+
+// The Fee Billing screen (admin only): collection, billing history, and course and fee setup.
+// Built afresh on every visit, all three tabs read from the store at once.
+class FeeBillingScreen : public Screen {
+  Q_OBJECT
+ public:
+  explicit FeeBillingScreen(AttendanceApp* app);
+
+  void build_billing_history_view(QWidget* tab);
+  void build_course_and_fee_setup_view(QWidget* tab);
+
+  QTabWidget* fee_notebook = nullptr;
+  FeeCollectionTab* collection = nullptr;
+  BillingHistoryTab* history = nullptr;
+  CourseFeeSetupTab* setup = nullptr;
+};

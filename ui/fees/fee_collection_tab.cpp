@@ -1,0 +1,459 @@
+#include "ui/fees/fee_collection_tab.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <vector>
+
+#include "common/amounts.h"
+#include "common/dates.h"
+#include "common/text_forms.h"
+#include "store/fees.h"
+#include "store/students.h"
+#include "ui/fees/documents.h"
+#include "ui/fees/receipt_preview.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/list_view.h"
+#include "ui/shell/palette.h"
+
+namespace {
+
+constexpr int kDiscColumn = 4;
+constexpr int kBalColumn = 5;
+const QString kNoValue = QStringLiteral("-");
+const char* const kBoxBorder = "#d2d6de";
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+std::string u(const QString& text) { return text.toStdString(); }
+QString amount_text(double value) { return q(common::two_decimals(value)); }
+
+// A box with a 1 px border in the thin border grey on `background`.
+QFrame* bordered_box(const QString& name, const char* background) {
+  auto* box = new QFrame;
+  box->setObjectName(name);
+  box->setAttribute(Qt::WA_StyledBackground, true);
+  box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; }")
+                         .arg(name, QLatin1String(background), QLatin1String(kBoxBorder)));
+  return box;
+}
+
+QLabel* bold_label(const QString& text, const char* background = palette::screen_background) {
+  return make_label(text, helvetica(10, true), QStringLiteral("black"), QLatin1String(background));
+}
+
+// A summary amount as the live arithmetic reads it: commas dropped, blanks trimmed, empty is 0.
+std::optional<double> summary_amount(const QLineEdit* entry) {
+  const std::string text = common::trim(u(entry->text().remove(QLatin1Char(','))));
+  if (text.empty()) return 0.0;
+  return common::parse_amount(text);
+}
+
+// A saved amount: blanks trimmed, empty is 0, commas not accepted.
+std::optional<double> saved_amount(const QString& text) {
+  const std::string trimmed_text = trimmed_utf8(text);
+  if (trimmed_text.empty()) return 0.0;
+  return common::parse_amount(trimmed_text);
+}
+
+QString or_dash(const std::optional<std::string>& value) {
+  return value && !value->empty() ? q(*value) : kNoValue;
+}
+QString or_empty(const std::optional<std::string>& value) { return value ? q(*value) : QString(); }
+
+}  // namespace
+
+const std::array<const char*, 14>& FeeCollectionTab::profile_keys() {
+  static const std::array<const char*, 14> keys = {
+      "Reg No:",    "Name:",   "Class:",  "Symbol No:", "Father:",    "Mother:",      "Address:",
+      "Admission:", "A/Year:", "Gender:", "Mobile:",    "Emergency:", "Passed Year:", "Grade:"};
+  return keys;
+}
+
+QString FeeCollectionTab::profile_value(const char* key) const {
+  return profile_labels.value(QLatin1String(key))->text();
+}
+
+FeeCollectionTab::FeeCollectionTab(QWidget* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+  setObjectName(QStringLiteral("fee_collection"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* strip_holder = new QVBoxLayout;
+  strip_holder->setContentsMargins(10, 10, 10, 5);
+  strip_holder->addWidget(_build_search_strip());
+  column->addLayout(strip_holder);
+
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(10, 0, 10, 0);
+  body->setSpacing(5);
+  auto* left = new QVBoxLayout;
+  left->setSpacing(10);
+  left->addWidget(_build_profile_box());
+  left->addWidget(_build_dues_box(), 1);
+  body->addLayout(left, 1);
+  QWidget* summary = _build_summary_box();
+  summary->setFixedWidth(320);
+  body->addWidget(summary);
+  column->addLayout(body, 1);
+
+  // Return is taken here: the drop-down hands a Return its text field ignores back to it, which
+  // would look the student up twice.
+  fee_search_var->lineEdit()->installEventFilter(this);
+  connect(search_btn, &QPushButton::clicked, this, guarded(this, [this] { load_fee_student_profile(); }));
+  connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { save_receipt(); }));
+  connect(print_btn, &QPushButton::clicked, this, guarded(this, [this] { print_receipt(); }));
+  connect(clear_btn, &QPushButton::clicked, this, guarded(this, [this] { clear_fee_form(); }));
+  // Every key release recomputes, whatever the key; Net Payable and Balance only show results.
+  for (QLineEdit* typed : {pay_vars.total_dues, pay_vars.discount, pay_vars.received})
+    typed->installEventFilter(this);
+}
+
+QWidget* FeeCollectionTab::_build_search_strip() {
+  QFrame* strip = bordered_box(QStringLiteral("fee_search_strip"), palette::screen_background);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(10, 10, 10, 10);
+  row->setSpacing(5);
+  row->addWidget(bold_label(QStringLiteral("Search Student:")));
+  fee_search_var = new QComboBox;
+  fee_search_var->setObjectName(QStringLiteral("fee_search_var"));
+  fee_search_var->setEditable(true);
+  fee_search_var->setInsertPolicy(QComboBox::NoInsert);  // its list stays empty
+  fee_search_var->setMinimumContentsLength(25);
+  fee_search_var->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  row->addWidget(fee_search_var);
+  search_btn = make_themed_button(QStringLiteral("🔍 SEARCH"));
+  search_btn->setObjectName(QStringLiteral("search_btn"));
+  row->addWidget(search_btn);
+
+  row->addSpacing(20);
+  row->addWidget(bold_label(QStringLiteral("Receipt #:")));
+  receipt_entry = new QLineEdit(QStringLiteral("7165"));
+  receipt_entry->setObjectName(QStringLiteral("receipt_entry"));
+  receipt_entry->setFixedWidth(entry_width(receipt_entry, 10));
+  row->addWidget(receipt_entry);
+
+  row->addSpacing(20);
+  row->addWidget(bold_label(QStringLiteral("Date:")));
+  fee_date_entry = new QLineEdit(q(common::date_text(common::today_local())));
+  fee_date_entry->setObjectName(QStringLiteral("fee_date_entry"));
+  fee_date_entry->setFixedWidth(entry_width(fee_date_entry, 12));
+  row->addWidget(fee_date_entry);
+  row->addStretch(1);
+  return strip;
+}
+
+QWidget* FeeCollectionTab::_build_profile_box() {
+  QFrame* box = bordered_box(QStringLiteral("profile_box"), palette::screen_background);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(5);
+  auto* title = bold_label(QStringLiteral("🎓 STUDENT PROFILE"));
+  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  column->addWidget(title);
+
+  auto* grid_holder = new QWidget;
+  grid_holder->setObjectName(QStringLiteral("profile_labels"));
+  auto* grid = new QGridLayout(grid_holder);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(5);
+  const auto& keys = profile_keys();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const int row = static_cast<int>(i / 2);
+    const int col = static_cast<int>(i % 2) * 2;
+    auto* label = make_label(QLatin1String(keys[i]), helvetica(10, true), QLatin1String(palette::label_grey),
+                             QLatin1String(palette::screen_background));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* value = make_label(kNoValue, helvetica(10), QStringLiteral("black"),
+                             QLatin1String(palette::screen_background));
+    value->setObjectName(QStringLiteral("profile_value"));
+    value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(label, row, col);
+    grid->addWidget(value, row, col + 1);
+    profile_labels.insert(QLatin1String(keys[i]), value);
+  }
+  grid->setColumnStretch(4, 1);  // the pairs sit together at the left
+  column->addWidget(grid_holder);
+  return box;
+}
+
+QWidget* FeeCollectionTab::_build_dues_box() {
+  QFrame* box = bordered_box(QStringLiteral("dues_box"), palette::white);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(1, 1, 1, 1);
+  column->setSpacing(0);
+  auto* title = bold_label(QStringLiteral("📜 UNPAID DUES"));
+  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  column->addWidget(title);
+  const Qt::Alignment centred = Qt::AlignCenter;
+  dues_tree = new ListView(nullptr, {{QStringLiteral("Sn"), 70, centred},
+                                     {QStringLiteral("Particulars"), 220, Qt::AlignLeft | Qt::AlignVCenter},
+                                     {QStringLiteral("Dues"), 70, centred},
+                                     {QStringLiteral("Paid"), 70, centred},
+                                     {QStringLiteral("Disc"), 70, centred},
+                                     {QStringLiteral("Bal"), 70, centred}});
+  dues_tree->setObjectName(QStringLiteral("dues_tree"));
+  dues_tree->set_visible_rows(8);
+  column->addWidget(dues_tree, 1);
+  return box;
+}
+
+QWidget* FeeCollectionTab::_build_summary_box() {
+  QFrame* box = bordered_box(QStringLiteral("summary_box"), palette::white);
+  auto* outer = new QVBoxLayout(box);
+  outer->setContentsMargins(1, 1, 1, 1);
+  outer->setSpacing(0);
+  auto* title = bold_label(QStringLiteral("PAYMENT SUMMARY"));
+  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  outer->addWidget(title);
+
+  auto* body = new QWidget;
+  paint_background(body, QStringLiteral("summary_body"), QLatin1String(palette::screen_background));
+  outer->addWidget(body, 1);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(0);
+
+  auto amount_row = [column](const QString& label_text, const QString& name) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 2, 0, 2);
+    row->addWidget(make_label(label_text, helvetica(10), QStringLiteral("black"),
+                              QLatin1String(palette::screen_background)));
+    row->addStretch(1);
+    auto* entry = new QLineEdit(QStringLiteral("0.00"));
+    entry->setObjectName(name);
+    entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry->setFixedWidth(entry_width(entry, 12));
+    row->addWidget(entry);
+    column->addLayout(row);
+    return entry;
+  };
+  pay_vars.total_dues = amount_row(QStringLiteral("Total Dues:"), QStringLiteral("total_dues"));
+  pay_vars.discount = amount_row(QStringLiteral("Discount (-):"), QStringLiteral("discount"));
+  column->addSpacing(10);
+  column->addWidget(make_line(QLatin1String(palette::border_grey), 1));
+  column->addSpacing(10);
+  pay_vars.net_payable = amount_row(QStringLiteral("Net Payable:"), QStringLiteral("net_payable"));
+  pay_vars.received = amount_row(QStringLiteral("Received:"), QStringLiteral("received"));
+  pay_vars.received->setStyleSheet(QStringLiteral("color: red;"));
+  pay_vars.balance = amount_row(QStringLiteral("Balance:"), QStringLiteral("balance"));
+
+  auto read_only_combo = [](const QString& name, const QStringList& choices) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->addItems(choices);
+    combo->setCurrentIndex(-1);  // nothing chosen
+    return combo;
+  };
+  column->addSpacing(10);
+  column->addWidget(bold_label(QStringLiteral("Month:")));
+  month_cb =
+      read_only_combo(QStringLiteral("month_cb"), {QStringLiteral("Ashadh"), QStringLiteral("Shrawan")});
+  column->addWidget(month_cb);
+  column->addSpacing(5);
+  column->addWidget(bold_label(QStringLiteral("Pay Method:")));
+  pay_method_cb =
+      read_only_combo(QStringLiteral("pay_method_cb"),
+                      {QStringLiteral("Cash"), QStringLiteral("Cheque"), QStringLiteral("Bank Transfer")});
+  column->addWidget(pay_method_cb);
+  column->addSpacing(5);
+  column->addWidget(bold_label(QStringLiteral("Particulars:")));
+  particulars_ent = new QLineEdit;
+  particulars_ent->setObjectName(QStringLiteral("particulars_ent"));
+  column->addWidget(particulars_ent);
+  column->addSpacing(15);
+
+  auto button = [column](const QString& text, const QString& name, const char* background) {
+    auto* b =
+        make_button(text, helvetica(10, true), QLatin1String(palette::white), QLatin1String(background));
+    b->setObjectName(name);
+    column->addWidget(b);
+    return b;
+  };
+  save_btn = button(QStringLiteral("💾 SAVE RECEIPT"), QStringLiteral("save_btn"), palette::slate);
+  column->addSpacing(3);
+  print_btn = button(QStringLiteral("🖨 PRINT"), QStringLiteral("print_btn"), palette::caption_grey);
+  column->addSpacing(3);
+  clear_btn = button(QStringLiteral("🔄 CLEAR FORM"), QStringLiteral("clear_btn"), palette::warning);
+  column->addStretch(1);
+  return box;
+}
+
+bool FeeCollectionTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fee_search_var->lineEdit()) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    run_guarded(this, [this] { load_fee_student_profile(); });
+    return true;
+  }
+  if (event->type() == QEvent::KeyRelease) run_guarded(this, [this] { update_fee_summary(); });
+  return QWidget::eventFilter(watched, event);
+}
+
+void FeeCollectionTab::load_fee_student_profile() {
+  const std::string query = trimmed_utf8(fee_search_var->currentText());
+  if (query.empty()) return;
+  try {
+    const std::optional<store::StudentRecord> found = store::find_student(query);
+    if (!found) {
+      dialogs().info(this, QStringLiteral("Not Found"),
+                     QStringLiteral("No student matches the search query."));
+      return;
+    }
+    const store::StudentRecord& s = *found;
+    const QString values[] = {q(s.reg_no),          q(s.student_name),      q(s.course),
+                              q(s.symbol_no),       or_dash(s.father_name), or_dash(s.mother_name),
+                              q(s.address),         q(s.admission_no),      q(s.academic_year),
+                              q(s.gender),          q(s.student_number),    or_dash(s.emergency_contact),
+                              or_empty(s.see_year), or_empty(s.see_grade)};
+    const auto& keys = profile_keys();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      profile_labels.value(QLatin1String(keys[i]))->setText(values[i]);
+
+    dues_tree->clear_rows();
+    const double fee = store::get_course_fee(s.course);
+    const double paid = store::get_student_total_paid(s.reg_no);
+    const double balance = fee - paid;
+    dues_tree->append_row(
+        {{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)), amount_text(fee),
+          amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
+         {}});
+    pay_vars.total_dues->setText(amount_text(balance));
+    pay_vars.net_payable->setText(amount_text(balance));
+    update_fee_summary();
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  }
+}
+
+void FeeCollectionTab::update_fee_summary() {
+  const std::optional<double> total = summary_amount(pay_vars.total_dues);
+  const std::optional<double> discount = summary_amount(pay_vars.discount);
+  const std::optional<double> received = summary_amount(pay_vars.received);
+  if (!total || !discount || !received) return;
+  const double net = *total - *discount;
+  const double balance = net - *received;
+  pay_vars.net_payable->setText(amount_text(net));
+  pay_vars.balance->setText(amount_text(balance));
+  if (dues_tree->row_count() == 0) return;
+  dues_tree->set_cell(0, kDiscColumn, amount_text(*discount));
+  dues_tree->set_cell(0, kBalColumn, amount_text(balance));
+}
+
+FeeCollectionTab::SavedReceipt FeeCollectionTab::_current_receipt() const {
+  return {receipt_entry->text(), profile_value("Reg No:"), pay_vars.total_dues->text(),
+          pay_vars.discount->text(), pay_vars.received->text()};
+}
+
+void FeeCollectionTab::save_receipt() {
+  const QString receipt_no = receipt_entry->text();
+  const QString reg_no = profile_value("Reg No:");
+  if (reg_no.isEmpty() || reg_no == kNoValue) {
+    dialogs().error(this, QStringLiteral("Error"),
+                    QStringLiteral("Please search and select a student first."));
+    return;
+  }
+  const QString received_text = trimmed(pay_vars.received->text());
+  const QString discount_text = trimmed(pay_vars.discount->text());
+  const std::optional<double> received = saved_amount(received_text);
+  const std::optional<double> discount = saved_amount(discount_text);
+  if (!received || !discount) {
+    const QString what = !received ? QStringLiteral("Received amount is not a number: %1").arg(received_text)
+                                   : QStringLiteral("Discount amount is not a number: %1").arg(discount_text);
+    dialogs().error(this, QStringLiteral("Exception"), what);
+    return;
+  }
+
+  const SavedReceipt receipt = _current_receipt();
+  const bool stores = *received > 0 || *discount > 0;
+  // The same receipt again would store the same payment twice.
+  if (stores && last_saved_ == receipt &&
+      !dialogs().ask_yes_no(
+          this, QStringLiteral("Confirm"),
+          QStringLiteral("Receipt %1 has been saved already. Save it again?").arg(receipt_no)))
+    return;
+
+  // Entries carry the clock's date; the Date entry only reaches the printed receipt.
+  const std::string today = common::date_text(common::today_local());
+  std::vector<store::NewFeeEntry> entries;
+  if (*received > 0)
+    entries.push_back({u(reg_no), *received, "Fee Payment (Rcpt: " + u(receipt_no) + ")", today, "Paid"});
+  if (*discount > 0) entries.push_back({u(reg_no), *discount, "Discount Granted", today, "Discount"});
+  if (!entries.empty()) {
+    try {
+      store::add_fees(entries);  // both or neither
+    } catch (const std::exception& e) {
+      dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+      return;
+    }
+    last_saved_ = receipt;
+  }
+
+  dialogs().info(this, QStringLiteral("Success"),
+                 QStringLiteral("Receipt %1 saved successfully!").arg(receipt_no));
+  load_fee_student_profile();
+  // The profile and the dues row now count what was just stored; the summary goes on showing
+  // the receipt as saved (the dues before it), so it is not deducted a second time and PRINT
+  // prints the receipt just saved.
+  if (stores && profile_value("Reg No:") == reg_no) {
+    pay_vars.total_dues->setText(receipt.total_dues);
+    pay_vars.discount->setText(receipt.discount);
+    pay_vars.received->setText(receipt.received);
+    update_fee_summary();
+  }
+  emit receipt_saved();
+}
+
+void FeeCollectionTab::clear_fee_form() {
+  fee_search_var->setEditText(QString());
+  for (QLabel* value : std::as_const(profile_labels)) value->setText(kNoValue);
+  dues_tree->clear_rows();
+  for (QLineEdit* entry : pay_vars.all()) entry->setText(QStringLiteral("0.00"));
+  last_saved_.reset();
+  update_fee_summary();
+}
+
+void FeeCollectionTab::print_receipt() {
+  const QString reg_no = profile_value("Reg No:");
+  if (reg_no.isEmpty() || reg_no == kNoValue) {
+    dialogs().error(this, QStringLiteral("Error"),
+                    QStringLiteral("Nothing to print. Please select a student."));
+    return;
+  }
+  ReceiptFields fields;
+  fields.receipt_no = u(receipt_entry->text());
+  fields.date = u(fee_date_entry->text());
+  fields.reg_no = u(reg_no);
+  fields.student_name = u(profile_value("Name:"));
+  fields.course = u(profile_value("Class:"));
+  fields.symbol_no = u(profile_value("Symbol No:"));
+  for (int row = 0; row < dues_tree->row_count(); ++row)
+    fields.dues.push_back({u(dues_tree->cell(row, 1)), u(dues_tree->cell(row, kBalColumn))});
+  fields.total_dues = u(pay_vars.total_dues->text());
+  fields.discount = u(pay_vars.discount->text());
+  fields.net_payable = u(pay_vars.net_payable->text());
+  fields.received = u(pay_vars.received->text());
+  fields.balance = u(pay_vars.balance->text());
+
+  // The file takes the Receipt # at the moment of saving, while this tab still exists.
+  QPointer<QLineEdit> source = receipt_entry;
+  auto* preview = new ReceiptPreview(owner_, q(receipt_text(fields)), receipt_entry->text(),
+                                     [source]() -> std::optional<QString> {
+                                       if (!source) return std::nullopt;
+                                       return source->text();
+                                     });
+  preview->show();
+}

@@ -1,0 +1,170 @@
+#include "ui/fees/invoices_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+#include <vector>
+
+#include "common/text_forms.h"
+#include "store/fees.h"
+#include "store/students.h"
+#include "ui/fees/invoice_preview.h"
+#include "ui/fees/manual_invoice_window.h"
+#include "ui/shell/attendance_app.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/list_view.h"
+#include "ui/shell/palette.h"
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// A plain coloured button with its own inner space around the text.
+QPushButton* padded_button(const QString& text, int points, const char* background, int vertical,
+                           int horizontal) {
+  auto* button =
+      make_button(text, helvetica(points, true), QStringLiteral("white"), QLatin1String(background));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: %2px %3px; }")
+          .arg(QLatin1String(background))
+          .arg(vertical)
+          .arg(horizontal));
+  return button;
+}
+
+}  // namespace
+
+InvoicesScreen::InvoicesScreen(AttendanceApp* main_window)
+    : Screen(main_window, QStringLiteral("invoices_screen")) {
+  HeaderLook look{QStringLiteral("🧾 INVOICE MANAGEMENT"), helvetica(18, true), QStringLiteral("white"),
+                  QLatin1String(palette::dark_text)};
+  look.height = 70;
+  look.margins = {30, 15, 30, 15};
+  build_screen_header(column, look, QStringLiteral("invoices_header"));
+
+  auto* body = new QWidget;
+  paint_background(body, QStringLiteral("invoices_body"), QLatin1String(palette::screen_background));
+  auto* body_column = new QVBoxLayout(body);
+  body_column->setContentsMargins(20, 20, 20, 20);
+  body_column->setSpacing(0);
+  column->addWidget(body, 1);
+
+  auto* bar = new QFrame;
+  bar->setObjectName(QStringLiteral("invoice_filter_bar"));
+  bar->setAttribute(Qt::WA_StyledBackground, true);
+  bar->setStyleSheet(QStringLiteral("#invoice_filter_bar { background: white; border: 1px solid %1; }")
+                         .arg(QLatin1String(palette::border_grey)));
+  auto* bar_row = new QHBoxLayout(bar);
+  bar_row->setContentsMargins(20, 15, 20, 15);
+  bar_row->setSpacing(0);
+  auto* search_label = new QLabel(QStringLiteral("Search Invoices:"));
+  search_label->setFont(helvetica(10, true));
+  search_label->setStyleSheet(QStringLiteral("background: white;"));
+  bar_row->addWidget(search_label);
+  bar_row->addSpacing(10);
+  inv_search_var = new QLineEdit;
+  inv_search_var->setObjectName(QStringLiteral("inv_search_var"));
+  inv_search_var->setFixedWidth(entry_width(inv_search_var, 40));
+  bar_row->addWidget(inv_search_var);
+  search_btn = padded_button(QStringLiteral("🔍 SEARCH"), 9, palette::primary, 6, 12);
+  search_btn->setObjectName(QStringLiteral("search_btn"));
+  refresh_btn = padded_button(QStringLiteral("🔄 REFRESH"), 9, palette::caption_grey, 6, 12);
+  refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
+  bar_row->addSpacing(10);
+  bar_row->addWidget(search_btn);
+  bar_row->addSpacing(5 + 5);
+  bar_row->addWidget(refresh_btn);
+  bar_row->addSpacing(5);
+  bar_row->addStretch(1);
+  body_column->addWidget(bar);
+  body_column->addSpacing(20);
+
+  const Qt::Alignment centred = Qt::AlignCenter;
+  const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  inv_tree = new ListView(nullptr,
+                          {{QStringLiteral("Invoice #"), 100, centred, true},
+                           {QStringLiteral("Reg No"), 100, centred, true},
+                           {QStringLiteral("Student Name"), 180, left, true},
+                           {QStringLiteral("Amount"), 100, centred, true},
+                           {QStringLiteral("Description"), 250, left, true},
+                           {QStringLiteral("Date"), 100, centred, true},
+                           {QStringLiteral("Status"), 100, centred, true}},
+                          ListSelection::extended);
+  inv_tree->setObjectName(QStringLiteral("inv_tree"));
+  inv_tree->header()->setDefaultAlignment(Qt::AlignCenter);
+  body_column->addWidget(inv_tree, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(0, 15, 0, 15);
+  buttons->setSpacing(0);
+  view_btn = padded_button(QStringLiteral("📄 VIEW / PRINT INVOICE"), 10, palette::success, 8, 20);
+  view_btn->setObjectName(QStringLiteral("view_btn"));
+  manual_btn = padded_button(QStringLiteral("➕ CREATE MANUAL INVOICE"), 10, palette::slate, 8, 20);
+  manual_btn->setObjectName(QStringLiteral("manual_btn"));
+  buttons->addWidget(view_btn);
+  buttons->addStretch(1);
+  buttons->addWidget(manual_btn);
+  body_column->addLayout(buttons);
+
+  connect(inv_search_var, &QLineEdit::returnPressed, this, guarded(this, [this] { refresh_invoice_list(); }));
+  connect(search_btn, &QPushButton::clicked, this, guarded(this, [this] { refresh_invoice_list(); }));
+  connect(refresh_btn, &QPushButton::clicked, this, guarded(this, [this] {
+            inv_search_var->clear();
+            refresh_invoice_list();
+          }));
+  connect(view_btn, &QPushButton::clicked, this, guarded(this, [this] { view_selected_invoice(); }));
+  connect(manual_btn, &QPushButton::clicked, this, guarded(this, [this] { open_manual_invoice_dialog(); }));
+
+  refresh_invoice_list();
+}
+
+void InvoicesScreen::refresh_invoice_list() {
+  inv_tree->clear_rows();
+  const auto found = store::search_invoices(trimmed_utf8(inv_search_var->text()));
+  std::vector<ListRow> rows;
+  rows.reserve(found.size());
+  for (const store::FeeListingRow& fee : found)
+    rows.push_back({{q(common::plain_integer(fee.invoice_no)), q(fee.reg_no), q(fee.student_name),
+                     q(common::plain_decimal(fee.amount)), q(fee.description.value_or(std::string())),
+                     q(fee.date), q(fee.status)},
+                    {}});
+  inv_tree->set_rows(std::move(rows));
+}
+
+void InvoicesScreen::view_selected_invoice() {
+  const int row = inv_tree->topmost_selected_row();
+  if (row < 0) {
+    dialogs().warning(this, QStringLiteral("Warning"),
+                      QStringLiteral("Please select an invoice from the list."));
+    return;
+  }
+  const auto detail = store::get_invoice_details(inv_tree->cell(row, 0).toLongLong());
+  if (!detail) {
+    dialogs().error(this, QStringLiteral("Error"), QStringLiteral("Could not retrieve invoice details."));
+    return;
+  }
+  // A window of the main window: it stays open when this screen is left.
+  auto* preview = new InvoicePreview(app, *detail);
+  preview->show();
+}
+
+void InvoicesScreen::open_manual_invoice_dialog() {
+  std::vector<ManualInvoiceChoice> choices;
+  for (const store::StudentBasic& basic : store::get_all_student_basics())
+    choices.push_back({q(basic.reg_no), q(basic.student_name)});
+  auto* window = new ManualInvoiceWindow(app, choices);
+  // The window may outlive this screen: a save reloads the Invoices list shown at that moment, with
+  // the search text it holds then.
+  AttendanceApp* main_window = app;
+  connect(window, &ManualInvoiceWindow::invoice_added, main_window, guarded(main_window, [main_window] {
+            if (auto* shown = main_window->shown_screen<InvoicesScreen>()) shown->refresh_invoice_list();
+          }));
+  window->show();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/shell/screen.h"
+
+class ListView;
+class QLineEdit;
+class QPushButton;
+
+// The Invoices screen: every fee entry as an invoice, found by number, registration number or
+// name, opened as a printable document, plus hand-made invoices. Built afresh on every visit.
+class InvoicesScreen : public Screen {
+  Q_OBJECT
+ public:
+  explicit InvoicesScreen(AttendanceApp* app);
+
+  // Empties the list and refills it for the trimmed search text, highest invoice number first.
+  void refresh_invoice_list();
+  // Opens the invoice preview of the topmost selected invoice.
+  void view_selected_invoice();
+  // Opens a new Create Manual Invoice window (several may be open at once).
+  void open_manual_invoice_dialog();
+
+  QLineEdit* inv_search_var = nullptr;
+  ListView* inv_tree = nullptr;
+  QPushButton* search_btn = nullptr;
+  QPushButton* refresh_btn = nullptr;
+  QPushButton* view_btn = nullptr;
+  QPushButton* manual_btn = nullptr;
+};

@@ -1,0 +1,148 @@
+#include "ui/fees/manual_invoice_window.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "common/amounts.h"
+#include "common/dates.h"
+#include "store/fees.h"
+#include "store/students.h"
+#include "ui/shell/building_blocks.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
+
+namespace {
+
+QLabel* field_label(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setFont(helvetica(10, true));
+  label->setStyleSheet(QStringLiteral("background: white;"));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
+}
+
+}  // namespace
+
+ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<ManualInvoiceChoice>& choices)
+    : QWidget(owner, Qt::Window) {
+  setObjectName(QStringLiteral("manual_invoice_window"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Create Manual Invoice"));
+  resize(500, 550);
+  setAttribute(Qt::WA_StyledBackground, true);
+  setStyleSheet(QStringLiteral("#manual_invoice_window { background: %1; }")
+                    .arg(QLatin1String(palette::screen_background)));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(20, 20, 20, 20);
+  outer->setSpacing(0);
+  auto* box = new QFrame;
+  box->setObjectName(QStringLiteral("manual_invoice_box"));
+  box->setAttribute(Qt::WA_StyledBackground, true);
+  box->setStyleSheet(QStringLiteral("#manual_invoice_box { background: white; border: 1px solid %1; }")
+                         .arg(QLatin1String(palette::border_grey)));
+  outer->addWidget(box, 1);
+
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(30, 30, 30, 30);
+  column->setSpacing(0);
+
+  auto* heading = make_label(QStringLiteral("Manual Invoice Creation"), helvetica(14, true),
+                             QLatin1String(palette::dark_text), QStringLiteral("white"));
+  heading->setObjectName(QStringLiteral("manual_invoice_heading"));
+  heading->setAlignment(Qt::AlignCenter);
+  column->addWidget(heading);
+  column->addSpacing(20);
+
+  auto add_field = [column](const QString& label, QWidget* input, int below) {
+    column->addWidget(field_label(label));
+    column->addSpacing(5);
+    column->addWidget(input);
+    column->addSpacing(below);
+  };
+
+  student_combo = new QComboBox;
+  student_combo->setObjectName(QStringLiteral("student_combo"));
+  student_combo->setEditable(false);
+  for (const ManualInvoiceChoice& choice : choices)
+    student_combo->addItem(choice.reg_no + QStringLiteral(" - ") + choice.student_name, choice.reg_no);
+  student_combo->setCurrentIndex(-1);
+  add_field(QStringLiteral("Select Student:"), student_combo, 15);
+
+  particulars_entry = new QLineEdit;
+  particulars_entry->setObjectName(QStringLiteral("particulars_entry"));
+  add_field(QStringLiteral("Particulars:"), particulars_entry, 15);
+
+  amount_entry = new QLineEdit;
+  amount_entry->setObjectName(QStringLiteral("amount_entry"));
+  add_field(QStringLiteral("Amount (Rs):"), amount_entry, 15);
+
+  date_entry = new QLineEdit(QString::fromStdString(common::date_text(common::today_local())));
+  date_entry->setObjectName(QStringLiteral("date_entry"));
+  add_field(QStringLiteral("Date (YYYY-MM-DD):"), date_entry, 25);
+
+  save_btn = new QPushButton(QStringLiteral("💾 SAVE INVOICE"));
+  save_btn->setObjectName(QStringLiteral("save_btn"));
+  save_btn->setFont(helvetica(11, true));
+  save_btn->setCursor(Qt::PointingHandCursor);
+  save_btn->setStyleSheet(
+      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: 10px 0px; }")
+          .arg(QLatin1String(palette::success)));
+  column->addWidget(save_btn);
+  column->addStretch(1);
+
+  connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { save_manual(); }));
+}
+
+void ManualInvoiceWindow::save_manual() {
+  const int chosen = student_combo->currentIndex();
+  const std::string particulars = trimmed_utf8(particulars_entry->text());
+  const std::string amount_text = trimmed_utf8(amount_entry->text());
+  const std::string date = trimmed_utf8(date_entry->text());
+  if (chosen < 0 || particulars.empty() || amount_text.empty()) {
+    dialogs().warning(this, QStringLiteral("Warning"), QStringLiteral("All fields are required."));
+    return;
+  }
+
+  // The number the choice was built from: cutting the shown text at " - " would pick the wrong
+  // student when a registration number itself holds " - ".
+  const QString reg_no = student_combo->itemData(chosen).toString();
+
+  const std::optional<double> amount = common::parse_amount(amount_text);
+  if (!amount) {
+    dialogs().error(this, QStringLiteral("Error"),
+                    QStringLiteral("Amount must be a number, such as 1500 or 12.50."));
+    return;
+  }
+
+  // The choices are read once, when the window opens. An entry for a student removed since then
+  // would be stored where no list can show it.
+  const std::string reg = reg_no.toStdString();
+  try {
+    if (!store::get_student(reg)) {
+      dialogs().error(
+          this, QStringLiteral("Error"),
+          QStringLiteral("Student %1 no longer exists. Please choose another student.").arg(reg_no));
+      return;
+    }
+    store::add_fee(reg, *amount, particulars, date, "Paid");
+  } catch (const std::exception& failure) {
+    dialogs().error(
+        this, QStringLiteral("Error"),
+        QStringLiteral("The invoice could not be saved: %1\nNothing was stored; please try again.")
+            .arg(QString::fromUtf8(failure.what())));
+    return;
+  }
+
+  dialogs().info(this, QStringLiteral("Success"), QStringLiteral("Manual invoice added successfully."));
+  close();
+  emit invoice_added();
+}
