@@ -164,27 +164,42 @@ void export_through_screen(benchmark::State& state) {
   LoopWatch watch;
   double op = 0, baseline = 0, worst_gap = 0, read_back = 0;
   int n = 0;
-  for (auto _ : state) {
+  const auto through_screen = [&] {
+    // The preview's previous document goes first, outside the time.
+    benchgui::settle();
     g_dialogs->file = QStringLiteral("screen.sql");
-    auto t0 = Clock::now();
+    const auto t0 = Clock::now();
     watch.start();
     shown->do_export_sql();
     // Until the outcome is on the status line; the read-back into the preview follows.
     loop_until([&] {
       return shown->data_status->text().startsWith(QStringLiteral("✅ Exported to:")) || !shown->busy();
     });
-    const double a = ms_since(t0);
+    const double took = ms_since(t0);
     loop_until([&] { return !shown->busy(); });
-    read_back += ms_since(t0) - a;
+    read_back += ms_since(t0) - took;
     worst_gap = std::max(worst_gap, watch.stop_ms());
     if (!shown->sql_preview->toPlainText().startsWith(QStringLiteral("-- Orvinta Database Export")))
       state.SkipWithError("the preview does not show the backup");
     shown->data_status->clear();
-
-    t0 = Clock::now();
-    const store::Outcome alone = store::export_sql_file("alone.sql");
-    const double b = ms_since(t0);
-    if (!alone.ok) state.SkipWithError(alone.message.c_str());
+    return took;
+  };
+  const auto alone = [&] {
+    const auto t0 = Clock::now();
+    const store::Outcome outcome = store::export_sql_file("alone.sql");
+    const double took = ms_since(t0);
+    if (!outcome.ok) state.SkipWithError(outcome.message.c_str());
+    return took;
+  };
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (n % 2 == 0) {
+      a = through_screen();
+      b = alone();
+    } else {
+      b = alone();
+      a = through_screen();
+    }
     op += a;
     baseline += b;
     ++n;
@@ -274,7 +289,7 @@ int main(int argc, char** argv) {
 
   for (auto [name, run, iterations] :
        {std::tuple{"admin/import_through_screen_vs_store_alone", &import_through_screen, 4},
-        std::tuple{"admin/export_through_screen_vs_store_alone", &export_through_screen, 3},
+        std::tuple{"admin/export_through_screen_vs_store_alone", &export_through_screen, 6},
         std::tuple{"admin/safety_copy_vs_shell_backup", &safety_copy_vs_shell, 5},
         std::tuple{"admin/browse_large_backup_vs_read_and_decode", &browse_large_backup, 3}})
     benchmark::RegisterBenchmark(name, run)
