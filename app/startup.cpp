@@ -48,6 +48,8 @@ void start_app(QMainWindow* root, const QString& role) { new AttendanceApp(root,
 
 Prepared prepare_database() {
   try {
+    // A database that cannot be opened or created is reported before any window asks for passwords.
+    store::open_database_file();
     std::optional<store::FirstRunSettings> settings;
     if (store::needs_first_run()) {
       settings = ask_first_run_settings();

@@ -83,6 +83,12 @@ std::int64_t count_rows(SQLite::Database& db, const char* table) {
 
 }  // namespace
 
+void open_database_file() {
+  SQLite::Database db = get_connection();
+  // Opening alone may not touch a file that already exists; reading the schema does.
+  db.exec("SELECT COUNT(*) FROM sqlite_master");
+}
+
 bool needs_first_run() {
   if (!std::filesystem::exists(kDatabaseFile)) return true;
   SQLite::Database db(kDatabaseFile, SQLite::OPEN_READONLY);

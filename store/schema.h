@@ -10,6 +10,11 @@ struct FirstRunSettings {
   std::string teacher_password;
 };
 
+// Opens the database file for reading and writing, creating an empty one when it is missing, and
+// closes it again. Throws the engine's failure ("unable to open database file") when that is not
+// possible, so start-up can say so before it asks for anything.
+void open_database_file();
+
 // True when `users` has no rows (or does not exist yet): start-up must ask for first-run settings.
 bool needs_first_run();
 

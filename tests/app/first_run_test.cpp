@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "app/first_run_dialog.h"
@@ -71,6 +74,30 @@ TEST(FirstRun, AFailingDatabaseEndsStartUpWithTheReasonShown) {
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.last().kind, "error");
   EXPECT_TRUE(dialogs.last().text.startsWith("The database could not be prepared:"));
+  set_dialogs(nullptr);
+}
+
+// A database that cannot be created (here: its name is a link into a folder that does not exist,
+// which stops root as well as any user) is reported before the first-run window asks for passwords.
+TEST(FirstRun, ADatabaseThatCannotBeCreatedIsReportedBeforeAnyWindow) {
+  std::filesystem::create_symlink("missing-folder/brellin.db", "brellin.db");
+  ScriptedDialogs& dialogs = ScriptedDialogs::install();
+  bool window_shown = false;
+  // Should a window come up after all, it is closed, so the test fails instead of waiting.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      window_shown = true;
+      modal->close();
+    }
+  });
+  closer.start(100);
+  EXPECT_EQ(prepare_database(), Prepared::failed);
+  EXPECT_FALSE(window_shown);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.last().kind, "error");
+  EXPECT_TRUE(dialogs.last().text.contains("unable to open database file"))
+      << dialogs.last().text.toStdString();
   set_dialogs(nullptr);
 }
 
