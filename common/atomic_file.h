@@ -9,7 +9,10 @@ namespace common {
 // Writes go to a new file beside the target, which takes the target's place only in commit(), after
 // everything reached the disk: a failed write (a full disk, a lost device) leaves an existing file as
 // it was and no truncated one behind. A link is followed to the file it names, as writing in place
-// would, and a replaced file's permissions are kept.
+// would, and a replaced file's permissions are kept. Where the file system allows, the new file has
+// no name until commit(), so a process killed while writing leaves nothing behind; elsewhere the
+// named temporaries that dead processes left beside the target are removed by the next write. After
+// the rename the folder is synced, so a power cut cannot undo it.
 //
 // Failures are thrown as std::system_error whose text is "cannot create {path}: {reason}",
 // "cannot write {path}: {reason}" or "cannot replace {path}: {reason}", with the path as given.
@@ -31,8 +34,9 @@ class AtomicFile {
 
   std::string path_;       // as given, for messages
   std::string target_;     // the file that is replaced, links followed
-  std::string temporary_;  // the new file beside it
+  std::string temporary_;  // the new file's name beside it; empty while it is unnamed
   int fd_ = -1;
+  bool unnamed_ = false;  // written as an unnamed file (O_TMPFILE), named only in commit()
   bool committed_ = false;
 };
 
