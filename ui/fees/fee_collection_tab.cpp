@@ -108,8 +108,10 @@ FeeCollectionTab::FeeCollectionTab(QWidget* owner, QWidget* parent) : QWidget(pa
   body->addWidget(summary);
   column->addLayout(body, 1);
 
-  // Return is taken here: the drop-down hands a Return its text field ignores back to it, which
-  // would look the student up twice.
+  // Return is taken here, once: keys from the keyboard reach the drop-down, which passes them to its
+  // text field without that field's filters, and the field hands a Return back to the drop-down,
+  // which would look the student up twice.
+  fee_search_var->installEventFilter(this);
   fee_search_var->lineEdit()->installEventFilter(this);
   connect(search_btn, &QPushButton::clicked, this, guarded(this, [this] { load_fee_student_profile(); }));
   connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { save_receipt(); }));
@@ -292,7 +294,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
 }
 
 bool FeeCollectionTab::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == fee_search_var->lineEdit()) {
+  if (watched == fee_search_var || watched == fee_search_var->lineEdit()) {
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;

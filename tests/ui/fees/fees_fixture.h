@@ -87,10 +87,14 @@ class FeesFixture : public testsupport::ScreenFixture {
   }
 
   // Types the query into the search drop-down and presses Return.
+  // Keys reach an editable drop-down itself, which has the focus and passes typing on to its text
+  // field, as they arrive from the keyboard.
   void search(const QString& query) {
-    QLineEdit* line = tab->fee_search_var->lineEdit();
-    retype(line, query);
-    QTest::keyClick(line, Qt::Key_Return);
+    QComboBox* drop_down = tab->fee_search_var;
+    QTest::keyClick(drop_down, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(drop_down, Qt::Key_Backspace);
+    QTest::keyClicks(drop_down, query);
+    QTest::keyClick(drop_down, Qt::Key_Return);
   }
 
   QString profile(const char* key) const { return tab->profile_value(key); }
