@@ -239,22 +239,14 @@ int main(int argc, char** argv) {
   g_five_years = &five_years;
   benchgui::SignedIn window;
   g_window = &window;
-  benchmark::RegisterBenchmark("attendance/build_vs_reads_and_bare_fill", screen_build)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
+  benchgui::add_paired("attendance/build_vs_reads_and_bare_fill", screen_build);
+  // Marking changes the data, so it runs a fixed number of times.
   benchmark::RegisterBenchmark("attendance/mark_2000_vs_one_transaction", mark_everyone)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(20);
-  benchmark::RegisterBenchmark("attendance/rebuild_vs_first_build", rebuild_after_marking)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
-  benchmark::RegisterBenchmark("attendance/five_years_vs_one", five_years_against_one)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
+  benchgui::add_paired("attendance/rebuild_vs_first_build", rebuild_after_marking);
+  benchgui::add_paired("attendance/five_years_vs_one", five_years_against_one);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_window = nullptr;

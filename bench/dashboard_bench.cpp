@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
         std::pair{"dashboard/five_years_vs_one",
                   &five_years_vs_one<show_dashboard_drawn, dashboard_complete>},
         std::pair{"reports/five_years_vs_one", &five_years_vs_one<show_reports_drawn, reports_complete>}})
-    benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchgui::add_paired(name, fn);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_window = nullptr;

@@ -123,10 +123,7 @@ int main(int argc, char** argv) {
   benchgui::InstituteFolder data("fees-bench", bench::InstituteSize{});
   benchgui::SignedIn window;
   g_window = &window;
-  benchmark::RegisterBenchmark("fees/build_vs_reads_plus_bare_fill", build_vs_reads_plus_bare_fill)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
+  benchgui::add_paired("fees/build_vs_reads_plus_bare_fill", build_vs_reads_plus_bare_fill);
   benchmark::RegisterBenchmark("fees/key_release_in_summary", key_release_in_summary)
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond)

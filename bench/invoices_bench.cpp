@@ -117,14 +117,8 @@ int main(int argc, char** argv) {
   benchgui::InstituteFolder data("invoices-bench", bench::InstituteSize{});
   benchgui::SignedIn window;
   g_window = &window;
-  benchmark::RegisterBenchmark("invoices/build_vs_read_and_bare_list", screen_build)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
-  benchmark::RegisterBenchmark("invoices/search_every_entry_vs_read_and_bare_list", search_every_entry)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
+  benchgui::add_paired("invoices/build_vs_read_and_bare_list", screen_build);
+  benchgui::add_paired("invoices/search_every_entry_vs_read_and_bare_list", search_every_entry);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_window = nullptr;

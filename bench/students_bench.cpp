@@ -74,10 +74,7 @@ int main(int argc, char** argv) {
   benchgui::InstituteFolder data("students-bench", bench::InstituteSize{});
   benchgui::SignedIn window;
   g_window = &window;
-  benchmark::RegisterBenchmark("students/click_to_painted_vs_bare_list", click_to_painted)
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
+  benchgui::add_paired("students/click_to_painted_vs_bare_list", click_to_painted);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_window = nullptr;

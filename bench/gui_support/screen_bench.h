@@ -147,4 +147,14 @@ void paired(benchmark::State& state, Op&& op, Baseline&& baseline) {
   state.counters["ratio"] = baseline_total > 0 ? op_total / baseline_total : 0.0;
 }
 
+// Registers a suite's case timed by paired(): manual time, shown in milliseconds, run for at least
+// `min_seconds`.
+inline benchmark::internal::Benchmark* add_paired(const std::string& name, void (*run)(benchmark::State&),
+                                                  double min_seconds = 2.0) {
+  return benchmark::RegisterBenchmark(name.c_str(), run)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(min_seconds);
+}
+
 }  // namespace benchgui
