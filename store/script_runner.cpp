@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "store/raw_statement.h"
 #include "store/script_reader.h"
@@ -13,11 +14,15 @@
 namespace store {
 namespace {
 
-// A batch of a batched import ends after this many statements or this long, whichever comes first:
-// the write lock is let go between batches, so another copy of the program waiting for it gets its
-// turn well within its 5 s. Fewer, larger batches write the changed index pages fewer times.
+// A batch of a batched import ends after this many statements or this long, whichever comes first.
+// Fewer, larger batches write the changed index pages fewer times.
 constexpr int kBatchStatements = 50000;
-constexpr std::chrono::milliseconds kBatchDuration{500};
+constexpr std::chrono::milliseconds kBatchDuration{1000};
+// After holding the write lock for a batch's time, the import lets go of it for this long before it
+// writes again: another copy of the program waiting for the lock retries every 100 ms at most, so it
+// finds the lock free and gets its turn well within its 5 s. Letting go for an instant would not do:
+// the waiting side would hardly ever look at that moment.
+constexpr std::chrono::milliseconds kTurnPause{150};
 // A batch's text stays in memory until it is committed, in case it must be run again: this bounds it.
 constexpr std::int64_t kBatchBytes = std::int64_t{8} << 20;
 
@@ -90,6 +95,7 @@ std::optional<std::string> run_range(sqlite3* db, ScriptReader& script, std::int
   std::optional<std::int64_t> batch_start;  // the first statement of the open batch, if one is open
   int batch_size = 0;
   std::chrono::steady_clock::time_point batch_began;
+  auto last_turn = std::chrono::steady_clock::now();  // when waiting writers last had their turn
   const auto commit_batch = [&]() -> std::optional<std::string> {
     if (!batch_start) return std::nullopt;
     batch_start.reset();
@@ -135,6 +141,12 @@ std::optional<std::string> run_range(sqlite3* db, ScriptReader& script, std::int
         (batch_start && (pos - *batch_start >= kBatchBytes ||
                          std::chrono::steady_clock::now() - batch_began >= kBatchDuration))) {
       if (auto failed = commit_batch()) return failed;
+    }
+    // Nothing of ours or of the script holds the lock here.
+    if (!batch_start && sqlite3_get_autocommit(db) &&
+        std::chrono::steady_clock::now() - last_turn >= kBatchDuration) {
+      std::this_thread::sleep_for(kTurnPause);
+      last_turn = std::chrono::steady_clock::now();
     }
     if (joins == Joins::starts_batch && !batch_start && sqlite3_get_autocommit(db)) {
       if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
