@@ -140,9 +140,11 @@ Outcome import_sql_file(const std::string& filepath, ScriptRun run, const Progre
     SQLite::Database db = get_connection();
     sqlite3* handle = db.getHandle();
     // A page cache of this connection only: the statements then rarely wait on the file. Nothing
-    // stored depends on it.
+    // stored depends on it. Its failure (a lock held past the wait) ends the import there, without a
+    // second wait for the script.
     const std::string cache = "PRAGMA cache_size = -" + std::to_string(kImportCacheKiB);
-    sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr);
+    if (sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      return {false, "Import failed: " + engine_message(handle)};
     std::optional<std::string> failure;
     std::optional<ProgressReport> report;
     try {

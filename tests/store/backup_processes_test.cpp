@@ -126,4 +126,20 @@ TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
   EXPECT_EQ(testsupport::count_rows("student_attendance", "W1"), 2);
 }
 
+// Under another process's exclusive lock the import fails after the one 5 s wait of its connection,
+// with nothing run.
+TEST(ImportSqlFile, UnderAnExclusiveLockFailsAfterOneWait) {
+  testsupport::init_test_db();
+  write_file("script.sql", "INSERT INTO courses VALUES ('C1');");
+  SQLite::Database other(store::kDatabaseFile, SQLite::OPEN_READWRITE);
+  other.exec("BEGIN EXCLUSIVE");
+  const auto began = steady_clock::now();
+  EXPECT_EQ(store::import_sql_file("script.sql"),
+            (store::Outcome{false, "Import failed: database is locked"}));
+  const std::chrono::duration<double> waited = steady_clock::now() - began;
+  other.exec("ROLLBACK");
+  EXPECT_LT(waited.count(), 8.0) << "two waits of 5 s take 10 s";
+  EXPECT_EQ(testsupport::count_rows("courses"), 4);
+}
+
 }  // namespace
