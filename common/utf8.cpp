@@ -1,6 +1,17 @@
 #include "common/utf8.h"
 
 namespace common {
+namespace {
+
+// The length a lead byte announces; 1 for ASCII and for bytes that cannot begin a sequence.
+std::size_t announced_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+}  // namespace
 
 std::size_t invalid_utf8_at(std::string_view text) {
   std::size_t i = 0;
@@ -35,6 +46,15 @@ std::size_t invalid_utf8_at(std::string_view text) {
     i += length;
   }
   return std::string_view::npos;
+}
+
+std::size_t incomplete_utf8_tail(std::string_view text) {
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    return announced_length(byte) > back ? back : 0;
+  }
+  return 0;
 }
 
 }  // namespace common

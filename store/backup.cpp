@@ -31,83 +31,74 @@ constexpr char kLineBreak[] = "\n";
 constexpr const char* kExportedTables[] = {"students",    "student_attendance", "fees", "courses",
                                            "course_fees", "teachers",           "users"};
 
-// The backup as consecutive pieces of text, written one after another: the inserts of a table are
-// rendered before its row count is known, and need not be copied behind it.
-using BackupText = std::vector<std::string>;
+// The backup is written to the file as it is rendered, through a buffer of this size.
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
-// The row counts that progress is measured against; nothing for a table that could not be counted,
-// whose rows then do not move the progress on. Counting never fails the export.
-std::vector<std::optional<std::int64_t>> count_rows(sqlite3* db) {
-  std::vector<std::optional<std::int64_t>> counts;
-  for (const char* table : kExportedTables) {
-    sqlite3_stmt* raw = nullptr;
-    const std::string sql = std::string("SELECT COUNT(*) FROM \"") + table + "\"";
-    std::optional<std::int64_t> count;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) == SQLITE_OK && raw) {
-      StatementHandle statement(raw, &sqlite3_finalize);
-      if (sqlite3_step(raw) == SQLITE_ROW) count = sqlite3_column_int64(raw, 0);
-    }
-    counts.push_back(count);
-  }
-  return counts;
+void flush(std::string& text, common::AtomicFile& file) {
+  file.write(text);
+  text.clear();
 }
 
-void add_table(SQLite::Database& db, const char* table, bool counted, BackupText& backup,
-               std::int64_t& rows_done, ProgressReport& progress) {
-  // Only a missing table is skipped. Any other failure to read (a lock held past the wait, a damaged
-  // file) fails the export: a backup silently missing a table must not be reported as written.
-  if (!db.tableExists(table)) {
-    backup.push_back(std::string(kLineBreak) + "-- Skipped table: " + table + " (not found)");
+// What is known of an exported table before its rows are read.
+struct TableHead {
+  const char* name;  // as the backup names it
+  bool found;
+  std::int64_t rows = 0;
+};
+
+// Only a missing table is skipped. Any other failure to read (a lock held past the wait, a damaged
+// file) fails the export: a backup silently missing a table must not be reported as written. The
+// counts are taken in the export's read transaction, so they are the numbers of rows then read.
+std::vector<TableHead> read_heads(SQLite::Database& db) {
+  std::vector<TableHead> heads;
+  for (const char* table : kExportedTables) {
+    TableHead head{table, db.tableExists(table)};
+    if (head.found) {
+      const StatementHandle count =
+          prepare(db.getHandle(), std::string("SELECT COUNT(*) FROM \"") + table + "\"");
+      if (sqlite3_step(count.get()) != SQLITE_ROW) throw Error(engine_message(db.getHandle()));
+      head.rows = sqlite3_column_int64(count.get(), 0);
+    }
+    heads.push_back(head);
+  }
+  return heads;
+}
+
+void write_table(sqlite3* db, const TableHead& table, std::string& text, common::AtomicFile& file,
+                 std::int64_t& rows_done, ProgressReport& progress) {
+  if (!table.found) {
+    text += std::string(kLineBreak) + "-- Skipped table: " + table.name + " (not found)";
     return;
   }
-  sqlite3* handle = db.getHandle();
-  const StatementHandle rows = prepare(handle, std::string("SELECT * FROM \"") + table + "\" ORDER BY rowid");
+  const StatementHandle rows =
+      prepare(db, std::string("SELECT * FROM \"") + table.name + "\" ORDER BY rowid");
+  text += std::string(kLineBreak) + kLineBreak + "-- Table: " + table.name + kLineBreak +
+          "-- Rows: " + std::to_string(table.rows);
   const int columns = sqlite3_column_count(rows.get());
-  std::string prefix = std::string(kLineBreak) + "INSERT OR REPLACE INTO " + table + " (";
+  std::string prefix = std::string(kLineBreak) + "INSERT OR REPLACE INTO " + table.name + " (";
   for (int i = 0; i < columns; ++i) {
     if (i > 0) prefix += ", ";
     prefix += sqlite3_column_name(rows.get(), i);
   }
   prefix += ") VALUES (";
 
-  const std::size_t head = backup.size();
-  backup.emplace_back();
-  std::string& inserts = backup.emplace_back();
   std::int64_t count = 0;
   int rc;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-    inserts += prefix;
+    text += prefix;
     for (int i = 0; i < columns; ++i) {
-      if (i > 0) inserts += ", ";
-      append_sql_literal(inserts, rows.get(), i);
+      if (i > 0) text += ", ";
+      append_sql_literal(text, rows.get(), i);
     }
-    inserts += ");";
+    text += ");";
+    if (text.size() >= kWriteBuffer) flush(text, file);
     ++count;
-    if (counted) progress.at(++rows_done);
+    progress.at(++rows_done);
   }
-  if (rc != SQLITE_DONE) throw Error(engine_message(handle));
-  backup[head] = std::string(kLineBreak) + kLineBreak + "-- Table: " + table + kLineBreak +
-                 "-- Rows: " + std::to_string(count);
-}
-
-BackupText build_backup(SQLite::Database& db, const Progress& callback,
-                        std::optional<ProgressReport>& progress) {
-  BackupText backup;
-  backup.push_back(std::string("-- Orvinta Database Export") + kLineBreak +
-                   "-- Exported on: " + common::date_time_24h(common::now_local()) + kLineBreak + "-- " +
-                   std::string(45, '=') + kLineBreak);
-  // One read transaction, so that every table is read as of the same moment while another copy writes.
-  SQLite::Transaction snapshot(db, SQLite::TransactionBehavior::DEFERRED);
-  std::vector<std::optional<std::int64_t>> counts(std::size(kExportedTables));
-  if (callback) counts = count_rows(db.getHandle());
-  std::int64_t total = 1;  // putting the file in place
-  for (const auto& count : counts) total += count.value_or(0);
-  progress.emplace(callback, total);
-  std::int64_t rows_done = 0;
-  for (std::size_t i = 0; i < std::size(kExportedTables); ++i)
-    add_table(db, kExportedTables[i], counts[i].has_value(), backup, rows_done, *progress);
-  snapshot.commit();
-  return backup;
+  if (rc != SQLITE_DONE) throw Error(engine_message(db));
+  // Cannot differ inside one read transaction; a count that did would make the backup lie.
+  if (count != table.rows)
+    throw Error(std::string("the rows of ") + table.name + " changed while they were read");
 }
 
 }  // namespace
@@ -115,14 +106,28 @@ BackupText build_backup(SQLite::Database& db, const Progress& callback,
 Outcome export_sql_file(const std::string& filepath, const Progress& progress) {
   try {
     std::optional<ProgressReport> report;
-    BackupText backup;
     {
+      const std::string moment = common::date_time_24h(common::now_local());
       SQLite::Database db = get_connection();
-      backup = build_backup(db, progress, report);
+      // One read transaction, so that every table is read as of the same moment while another copy
+      // writes.
+      SQLite::Transaction snapshot(db, SQLite::TransactionBehavior::DEFERRED);
+      const std::vector<TableHead> heads = read_heads(db);
+      std::int64_t total = 1;  // putting the file in place
+      for (const TableHead& head : heads) total += head.rows;
+      report.emplace(progress, total);
+
+      common::AtomicFile file(filepath);
+      std::string text;
+      text.reserve(kWriteBuffer + 4096);
+      text += std::string("-- Orvinta Database Export") + kLineBreak + "-- Exported on: " + moment +
+              kLineBreak + "-- " + std::string(45, '=') + kLineBreak;
+      std::int64_t rows_done = 0;
+      for (const TableHead& head : heads) write_table(db.getHandle(), head, text, file, rows_done, *report);
+      flush(text, file);
+      snapshot.commit();
+      file.commit();
     }
-    common::AtomicFile file(filepath);
-    for (const std::string& piece : backup) file.write(piece);
-    file.commit();
     report->finish();
     return {true, "Database exported to " + filepath};
   } catch (const std::exception& failure) {
@@ -134,16 +139,18 @@ Outcome import_sql_file(const std::string& filepath, ScriptRun run, const Progre
   try {
     SQLite::Database db = get_connection();
     sqlite3* handle = db.getHandle();
-    // A page cache of this connection only, large enough for the indexes of a big backup: the
-    // statements then rarely wait on the file. Nothing stored depends on it.
-    sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // A page cache of this connection only: the statements then rarely wait on the file. Nothing
+    // stored depends on it. Its failure (a lock held past the wait) ends the import there, without a
+    // second wait for the script.
+    const std::string cache = "PRAGMA cache_size = -" + std::to_string(kImportCacheKiB);
+    if (sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      return {false, "Import failed: " + engine_message(handle)};
     std::optional<std::string> failure;
     std::optional<ProgressReport> report;
     try {
-      const std::string script = read_script(filepath);
-      report.emplace(progress, static_cast<std::int64_t>(script.size()));
-      failure = run_script(handle, script.data(), script.data() + script.size(), run == ScriptRun::batched,
-                           &*report);
+      ScriptReader script(filepath);
+      report.emplace(progress, script.size());
+      failure = run_script(handle, script, run == ScriptRun::batched, *report);
     } catch (const std::exception& error) {
       failure = error.what();
     }

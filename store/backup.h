@@ -25,6 +25,10 @@ using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 // the file in place.
 Outcome export_sql_file(const std::string& filepath, const Progress& progress = {});
 
+// The page cache that an import gives its own connection, in KiB: large enough for the indexes of a
+// big backup to stay mostly in memory, small enough to keep the import well within 64 MiB.
+inline constexpr int kImportCacheKiB = 32768;
+
 // Runs the script at `filepath` against the database, statement after statement, stopping at the first
 // failure. (true, "SQL file imported successfully.") or (false, "Import failed: {description}").
 // Progress counts the bytes of the script that have been run.

@@ -6,17 +6,25 @@
 #include <chrono>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "store/raw_statement.h"
+#include "store/script_reader.h"
 
 namespace store {
 namespace {
 
-// A batch of a batched import ends after this many statements or this long, whichever comes first:
-// the write lock is let go between batches, so another copy of the program waiting for it gets its
-// turn well within its 5 s. Fewer, larger batches write the changed index pages fewer times.
+// A batch of a batched import ends after this many statements or this long, whichever comes first.
+// Fewer, larger batches write the changed index pages fewer times.
 constexpr int kBatchStatements = 50000;
-constexpr std::chrono::milliseconds kBatchDuration{500};
+constexpr std::chrono::milliseconds kBatchDuration{1000};
+// After holding the write lock for a batch's time, the import lets go of it for this long before it
+// writes again: another copy of the program waiting for the lock retries every 100 ms at most, so it
+// finds the lock free and gets its turn well within its 5 s. Letting go for an instant would not do:
+// the waiting side would hardly ever look at that moment.
+constexpr std::chrono::milliseconds kTurnPause{150};
+// A batch's text stays in memory until it is committed, in case it must be run again: this bounds it.
+constexpr std::int64_t kBatchBytes = std::int64_t{8} << 20;
 
 // How a statement of the script may share a transaction of ours with its neighbours.
 enum class Joins {
@@ -60,10 +68,8 @@ Joins joins_of(sqlite3_stmt* statement, const char* pos, const char* end) {
   return Joins::never;
 }
 
-}  // namespace
-
 // Runs the statements of [begin, end) in order and stops at the first that fails; gives its text.
-// `end` is the end of the NUL-terminated script or the start of one of its statements.
+// `begin` and `end` are statement boundaries.
 //
 // Batched, runs of statements that change rows (INSERT, REPLACE, UPDATE, DELETE, and reads among
 // them) that the script itself has not put inside a transaction are grouped into transactions of our
@@ -84,48 +90,63 @@ Joins joins_of(sqlite3_stmt* statement, const char* pos, const char* end) {
 // - a batch of ours begins only with a statement that takes the write lock anyway.
 // Only a commit of ours that fails (storage trouble) differs: the batch is lost instead of part of it,
 // and the import reports the failure either way.
-std::optional<std::string> run_script(sqlite3* db, const char* begin, const char* end, bool batched,
-                                      ProgressReport* progress) {
-  const char* batch_start = nullptr;  // the first statement of the open batch, if one is open
+std::optional<std::string> run_range(sqlite3* db, ScriptReader& script, std::int64_t begin, std::int64_t end,
+                                     bool batched, ProgressReport* progress) {
+  std::optional<std::int64_t> batch_start;  // the first statement of the open batch, if one is open
   int batch_size = 0;
   std::chrono::steady_clock::time_point batch_began;
+  auto last_turn = std::chrono::steady_clock::now();  // when waiting writers last had their turn
   const auto commit_batch = [&]() -> std::optional<std::string> {
     if (!batch_start) return std::nullopt;
-    batch_start = nullptr;
+    batch_start.reset();
     batch_size = 0;
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return engine_message(db);
     return std::nullopt;
   };
-  // Undoes what is left of the open batch and runs its statements again, up to `stop`.
-  const auto redo_batch = [&](const char* stop) -> std::optional<std::string> {
-    const char* replay = batch_start;
-    batch_start = nullptr;
+  // Undoes what is left of the open batch and runs its statements again, up to `stop`. Their text is
+  // still in memory: nothing of an open batch is forgotten.
+  const auto redo_batch = [&](std::int64_t stop) -> std::optional<std::string> {
+    const std::int64_t replay = *batch_start;
+    batch_start.reset();
     batch_size = 0;
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return run_script(db, replay, stop, true, nullptr);
+    return run_range(db, script, replay, stop, true, nullptr);
   };
 
-  for (const char* pos = begin; pos < end;) {
-    if (progress) progress->at(pos - begin);
+  for (std::int64_t pos = begin; pos < end;) {
+    // A run again of a batch (without progress) must not let go of the text it runs.
+    if (progress) {
+      script.forget_before(batch_start.value_or(pos));
+      progress->at(pos);
+    }
+    const std::int64_t stop = script.statement_end(pos);
+    const char* text = script.terminated(pos, stop);
     sqlite3_stmt* raw = nullptr;
-    const char* next = nullptr;
-    // The script ends in a NUL and holds none before it; a length would make the engine copy the
-    // whole rest of the script for every statement.
-    if (sqlite3_prepare_v2(db, pos, -1, &raw, &next) != SQLITE_OK) {
+    const char* tail = nullptr;
+    // The statement's text ends in a NUL: a length would make the engine copy it first.
+    if (sqlite3_prepare_v2(db, text, -1, &raw, &tail) != SQLITE_OK) {
       const std::string failure = engine_message(db);
       if (auto failed = commit_batch()) return failed;
       return failure;
     }
     StatementHandle statement(raw, &sqlite3_finalize);
+    const std::int64_t next = pos + (tail - text);
     if (!statement) {  // only blanks and comments were left
       pos = next;
       continue;
     }
 
-    const Joins joins = batched ? joins_of(raw, pos, next) : Joins::never;
+    const Joins joins = batched ? joins_of(raw, text, tail) : Joins::never;
     if (joins == Joins::never || batch_size == kBatchStatements ||
-        (batch_start && std::chrono::steady_clock::now() - batch_began >= kBatchDuration)) {
+        (batch_start && (pos - *batch_start >= kBatchBytes ||
+                         std::chrono::steady_clock::now() - batch_began >= kBatchDuration))) {
       if (auto failed = commit_batch()) return failed;
+    }
+    // Nothing of ours or of the script holds the lock here.
+    if (!batch_start && sqlite3_get_autocommit(db) &&
+        std::chrono::steady_clock::now() - last_turn >= kBatchDuration) {
+      std::this_thread::sleep_for(kTurnPause);
+      last_turn = std::chrono::steady_clock::now();
     }
     if (joins == Joins::starts_batch && !batch_start && sqlite3_get_autocommit(db)) {
       if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -159,6 +180,13 @@ std::optional<std::string> run_script(sqlite3* db, const char* begin, const char
     pos = next;
   }
   return commit_batch();
+}
+
+}  // namespace
+
+std::optional<std::string> run_script(sqlite3* db, ScriptReader& script, bool batched,
+                                      ProgressReport& progress) {
+  return run_range(db, script, 0, script.size(), batched, &progress);
 }
 
 }  // namespace store

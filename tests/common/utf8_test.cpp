@@ -29,7 +29,22 @@ TEST(Utf8, FindsTheFirstByteOfTheFirstBrokenSequence) {
       {"continuation missing inside", "\xE0\xA4x", 0},
       {"first of several", "\xC3\xA9\xFF\xFE", 2},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::invalid_utf8_at(c.bytes), c.expected) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(common::invalid_utf8_at(c.bytes), c.expected) << c.name;
+    // Checked in two pieces cut anywhere, the incomplete tail of the first carried in front of the
+    // second, the first fault is found at the same offset.
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      const std::string first = c.bytes.substr(0, cut);
+      const std::size_t carried = common::incomplete_utf8_tail(first);
+      const std::size_t checked = first.size() - carried;
+      std::size_t found = common::invalid_utf8_at(first.substr(0, checked));
+      if (found == none) {
+        found = common::invalid_utf8_at(c.bytes.substr(checked));
+        if (found != none) found += checked;
+      }
+      EXPECT_EQ(found, c.expected) << c.name << ", cut at " << cut;
+    }
+  }
 }
 
 }  // namespace

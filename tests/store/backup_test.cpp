@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "bench/support/institute.h"
+#include "common/utf8.h"
 #include "store/connection.h"
 #include "store/password_hash.h"
+#include "store/script_reader.h"
 #include "tests/support/db.h"
 #include "tests/support/sql_helpers.h"
 
@@ -672,6 +674,104 @@ TEST(ImportSqlFile, ProgressCountsBytesAndChangesNothing) {
     log.expect_run_to(static_cast<std::int64_t>(script.size()), outcome.ok);
     EXPECT_GT(log.calls.size(), 10u);
     ++n;
+  }
+}
+
+// The text the import runs: CR LF and a lone CR each read as LF.
+std::string with_lf_breaks(const std::string& script) {
+  std::string out;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    if (script[i] != '\r') {
+      out += script[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < script.size() && script[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// `feature` placed after a comment line so that its "|" (removed) falls on the end of the file's
+// first piece moved by `shift` bytes.
+std::string across_the_first_piece_end(std::string feature, int shift) {
+  const std::size_t mark = feature.find('|');
+  feature.erase(mark, 1);
+  const std::size_t comment = store::kScriptPieceBytes + static_cast<std::size_t>(shift + 8) - 8 - mark;
+  return "--" + std::string(comment - 3, 'x') + "\n" + feature;
+}
+
+// The file is read in pieces; wherever a piece ends (inside a statement, a quoted text, a comment
+// mark, a multi-byte character, a CR LF or a trigger's body), the import runs the statements of the
+// whole text, with the same progress counts.
+TEST(ImportSqlFile, APieceOfTheFileEndingAnywhereChangesNothing) {
+  const std::string features[] = {
+      "INSERT INTO courses VALUES ('stra|ddles');\n",
+      "INSERT INTO courses VALUES ('ends here');|INSERT INTO courses VALUES ('next');",
+      "INSERT INTO courses VALUES ('|\xF0\x9F\x8E\x93 \xE0\xA4\xA8');\n",
+      "INSERT INTO courses VALUES ('a\r|\nb');\r\nINSERT INTO courses VALUES ('c\rd');\r\n-- last\r",
+      "INSERT INTO courses VALUES ('e');\r|\nINSERT INTO courses VALUES ('f');",
+      "-|- a comment; with a semicolon\nINSERT INTO courses VALUES ('after the line comment');\n",
+      "/|* a; block */ INSERT INTO courses VALUES ('after the block');\n",
+      "/* a; block *|/ INSERT INTO courses VALUES ('after the block');\n",
+      "INSERT INTO courses VALUES ('it''|s');\n",
+      "CREATE TRIGGER fee_too AFTER INSERT ON courses BEGIN INSERT INTO course_fees VALUES "
+      "(NEW.course_name, 1);| END;\nINSERT INTO courses VALUES ('with a fee');\n",
+  };
+  int n = 0;
+  for (const std::string& feature : features) {
+    for (int shift = -3; shift <= 3; ++shift) {
+      const std::string script = across_the_first_piece_end(feature, shift);
+      SCOPED_TRACE(feature + " moved by " + std::to_string(shift));
+      ProgressLog log;
+      const auto imported =
+          run_in_new_database("import" + std::to_string(n), script, [&](const std::string&) {
+            return store::import_sql_file("script.sql", store::ScriptRun::batched, log.callback());
+          });
+      const auto replayed = run_in_new_database(
+          "replay" + std::to_string(n), script,
+          [](const std::string& text) { return autocommit_replay(with_lf_breaks(text)); });
+      ++n;
+      EXPECT_EQ(imported.first, (store::Outcome{true, "SQL file imported successfully."}));
+      EXPECT_EQ(imported.second, replayed.second);
+      log.expect_run_to(static_cast<std::int64_t>(with_lf_breaks(script).size()), true);
+    }
+  }
+}
+
+// Faults are found at the offsets of the whole file, before anything runs, also across the end of a
+// piece: broken UTF-8 before a NUL byte wherever each is.
+TEST(ImportSqlFile, FaultsAcrossTheEndOfAPieceAreFoundAtTheirOffsets) {
+  const std::string insert = "INSERT INTO courses VALUES ('x');";
+  const std::string features[] = {
+      insert + "\xE0|A",
+      insert + "\xE0\xA4|A",
+      insert + "\xF0\x9F|",  // cut off by the end of the file
+      insert + "|" + std::string(1, '\0'),
+      insert + std::string(1, '\0') + "|" + "\xC3",
+  };
+  int n = 0;
+  for (const std::string& feature : features) {
+    for (int shift = -3; shift <= 3; ++shift) {
+      const std::string script = across_the_first_piece_end(feature, shift);
+      SCOPED_TRACE(n);
+      std::string expected;
+      if (const std::size_t at = common::invalid_utf8_at(script); at != std::string::npos) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the file is not valid UTF-8 text (byte 0x%02X at offset %zu)",
+                      static_cast<unsigned char>(script[at]), at);
+        expected = text;
+      } else {
+        expected = "the file holds a NUL character at offset " + std::to_string(script.find('\0'));
+      }
+      const std::string folder = "case" + std::to_string(n++);
+      fs::create_directory(folder);
+      fs::current_path(folder);
+      testsupport::init_test_db();
+      write_file("script.sql", script);
+      EXPECT_EQ(store::import_sql_file("script.sql"), (store::Outcome{false, "Import failed: " + expected}));
+      EXPECT_EQ(courses_and_tables(), seeded_and({}));
+      fs::current_path("..");
+    }
   }
 }
 

@@ -1,0 +1,145 @@
+// Backups while other processes hold or wait for the database, and when the exporting process dies.
+
+#include <SQLiteCpp/Database.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/institute.h"
+#include "store/attendance.h"
+#include "store/backup.h"
+#include "store/connection.h"
+#include "store/students.h"
+#include "tests/support/db.h"
+#include "tests/support/records.h"
+#include "tests/support/sql_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The monotonic clock, which every process reads alike.
+std::int64_t monotonic_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// What a write of the other copy gave.
+struct Write {
+  bool ok = false;
+  std::int64_t ended_ns = 0;
+  double waited_s = 0;
+};
+
+// While a long import runs, another copy of the program gets its writes in (a registration, a mark)
+// within its 5 s wait for the lock, and the import ends with the rows it would have had alone.
+TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
+  testsupport::init_test_db();
+  testsupport::run_sql("CREATE TABLE load (n INTEGER)");
+  // Statements that each take a while, so that the import holds the lock in many batches, long past
+  // the 5 s that a writer waits. Three rows each.
+  const std::string slow =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) "
+      "INSERT INTO load SELECT x FROM c WHERE x % 100000 = 7;\n";
+  const auto one_began = steady_clock::now();
+  testsupport::run_sql(slow);
+  const auto one = steady_clock::now() - one_began;
+  testsupport::run_sql("DELETE FROM load");
+  const int statements = static_cast<int>(std::chrono::seconds(10) / one) + 1;
+  std::string script;
+  for (int i = 0; i < statements; ++i) script += slow;
+  write_file("long.sql", script);
+
+  int started[2], results[2];
+  ASSERT_EQ(::pipe(started), 0);
+  ASSERT_EQ(::pipe(results), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // The other copy: three writes, spread over the import's first seconds.
+    ::close(started[1]);
+    ::close(results[0]);
+    char go = 0;
+    Write done[3];
+    if (::read(started[0], &go, 1) == 1) {
+      for (int k = 0; k < 3; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(k == 0 ? 300 : 1500));
+        const auto began = steady_clock::now();
+        try {
+          done[k].ok =
+              k == 1 ? store::register_student(testsupport::sample_student("W1", "Writer")).ok
+                     : store::mark_student_attendance("W1", "2026-01-0" + std::to_string(k + 1), "P").ok;
+        } catch (const std::exception&) {
+          done[k].ok = false;
+        }
+        done[k].ended_ns = monotonic_ns();
+        done[k].waited_s = std::chrono::duration<double>(steady_clock::now() - began).count();
+      }
+    }
+    (void)!::write(results[1], done, sizeof done);
+    ::_exit(0);
+  }
+  ::close(started[0]);
+  ::close(results[1]);
+
+  bool signalled = false;
+  const store::Outcome outcome =
+      store::import_sql_file("long.sql", store::ScriptRun::batched, [&](std::int64_t done, std::int64_t) {
+        if (done > 0 && !signalled) signalled = ::write(started[1], "x", 1) == 1;
+      });
+  const std::int64_t import_ended_ns = monotonic_ns();
+  ::close(started[1]);
+  Write done[3];
+  const bool reported = ::read(results[0], done, sizeof done) == static_cast<ssize_t>(sizeof done);
+  ::close(results[0]);
+  ::waitpid(writer, nullptr, 0);
+
+  EXPECT_EQ(outcome, (store::Outcome{true, "SQL file imported successfully."}));
+  ASSERT_TRUE(reported);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_TRUE(done[k].ok) << "write " << k << " after " << done[k].waited_s << " s";
+    EXPECT_LT(done[k].ended_ns, import_ended_ns) << "write " << k << " did not happen during the import";
+  }
+  EXPECT_EQ(testsupport::count_rows("load"), 3 * statements);
+  EXPECT_TRUE(store::get_student("W1"));
+  EXPECT_EQ(testsupport::count_rows("student_attendance", "W1"), 2);
+}
+
+// Under another process's exclusive lock the import fails after the one 5 s wait of its connection,
+// with nothing run.
+TEST(ImportSqlFile, UnderAnExclusiveLockFailsAfterOneWait) {
+  testsupport::init_test_db();
+  write_file("script.sql", "INSERT INTO courses VALUES ('C1');");
+  SQLite::Database other(store::kDatabaseFile, SQLite::OPEN_READWRITE);
+  other.exec("BEGIN EXCLUSIVE");
+  const auto began = steady_clock::now();
+  EXPECT_EQ(store::import_sql_file("script.sql"),
+            (store::Outcome{false, "Import failed: database is locked"}));
+  const std::chrono::duration<double> waited = steady_clock::now() - began;
+  other.exec("ROLLBACK");
+  EXPECT_LT(waited.count(), 8.0) << "two waits of 5 s take 10 s";
+  EXPECT_EQ(testsupport::count_rows("courses"), 4);
+}
+
+}  // namespace
