@@ -15,7 +15,7 @@ namespace testsupport {
 struct ShownDialog {
   QString kind;  // "info", "warning", "error", "ask_yes_no", "open_file", "save_file", "open_with"
   QString title;
-  QString text;   // the message; for file dialogs the filter; for open_with the path
+  QString text;        // the message; for file dialogs the filter; for open_with the path
   QString extra = {};  // save_file: "suffix|suggested name"
 
   bool operator==(const ShownDialog&) const = default;
