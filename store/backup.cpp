@@ -139,6 +139,12 @@ Outcome import_sql_file(const std::string& filepath, ScriptRun run, const Progre
   try {
     SQLite::Database db = get_connection();
     sqlite3* handle = db.getHandle();
+    // A script may not write what makes a database unreadable for good (the schema table through
+    // writable_schema, journal_mode=OFF, ...): such a statement fails like any other. Real backups
+    // never need it.
+    int defensive = 0;
+    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1)
+      return {false, "Import failed: the database engine cannot refuse writes that would damage the file"};
     // A page cache of this connection only: the statements then rarely wait on the file. Nothing
     // stored depends on it. Its failure (a lock held past the wait) ends the import there, without a
     // second wait for the script.

@@ -445,6 +445,24 @@ TEST(ImportSqlFile, ScriptsEndAlikeBatchedOrOneByOne) {
   }
 }
 
+// A crafted script that writes the schema table directly would leave a database that no operation
+// and no start could open again; it fails at that statement like any other, and the file stays sound.
+TEST(ImportSqlFile, AScriptCannotDamageTheSchema) {
+  testsupport::init_test_db();
+  write_file("crafted.sql",
+             "INSERT INTO courses VALUES ('before');\n"
+             "PRAGMA writable_schema = ON;\n"
+             "UPDATE sqlite_master SET sql = 'CREATE TABLE students (' WHERE name = 'students';\n"
+             "INSERT INTO courses VALUES ('after');\n");
+  const store::Outcome outcome = store::import_sql_file("crafted.sql");
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message.rfind("Import failed: ", 0), 0u) << outcome.message;
+  EXPECT_NO_THROW(testsupport::init_test_db());
+  EXPECT_EQ(courses_and_tables(), seeded_and({"before"}));
+  EXPECT_EQ(SQLite::Database(store::kDatabaseFile).execAndGet("PRAGMA integrity_check").getString(), "ok");
+  EXPECT_TRUE(store::export_sql_file("backup.sql").ok);
+}
+
 // Everything a script can leave behind: every table of the main file and of a file it attached, in
 // storage order, the schema and the user version.
 std::vector<std::string> whole_state() {
