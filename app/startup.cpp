@@ -29,6 +29,9 @@ void start_app(QMainWindow* root, const QString& role) { new AttendanceApp(root,
 
 Prepared prepare_database() {
   try {
+    // Before any window: a folder where the file cannot be created or written shows its error first,
+    // not after the first-run passwords were typed.
+    store::open_database_file();
     std::optional<store::FirstRunSettings> settings;
     if (store::needs_first_run()) {
       settings = ask_first_run_settings();

@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -82,6 +83,12 @@ std::int64_t count_rows(SQLite::Database& db, const char* table) {
 }
 
 }  // namespace
+
+void open_database_file() {
+  SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // The engine opens a file it may not write read-only, without a word.
+  if (sqlite3_db_readonly(db.getHandle(), "main") == 1) throw Error("attempt to write a readonly database");
+}
 
 bool needs_first_run() {
   if (!std::filesystem::exists(kDatabaseFile)) return true;

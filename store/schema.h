@@ -10,6 +10,11 @@ struct FirstRunSettings {
   std::string teacher_password;
 };
 
+// Opens the database file for writing, creating it when missing, and closes it again. Start-up calls
+// it before any window, so that a folder where the file cannot be created or written shows its error
+// first. Failures are thrown with the engine's text.
+void open_database_file();
+
 // True when `users` has no rows (or does not exist yet): start-up must ask for first-run settings.
 bool needs_first_run();
 

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/first_run_dialog.h"
 #include "app/startup.h"
@@ -72,6 +79,52 @@ TEST(FirstRun, AFailingDatabaseEndsStartUpWithTheReasonShown) {
   EXPECT_EQ(dialogs.last().kind, "error");
   EXPECT_TRUE(dialogs.last().text.startsWith("The database could not be prepared:"));
   set_dialogs(nullptr);
+}
+
+// Where the database file cannot be created, the error box comes before any window: the first-run
+// passwords are not asked for in vain.
+TEST(FirstRun, ADatabaseThatCannotBeCreatedIsReportedBeforeAnyWindow) {
+  namespace fs = std::filesystem;
+  struct Place {
+    const char* name;
+    std::string folder;
+  };
+  std::vector<Place> places = {{"a link into a missing folder", "linked"}};
+  // A read-only folder stops every user but the superuser, who may write anywhere.
+  if (::geteuid() != 0) places.push_back({"a read-only folder", "read-only"});
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    const fs::path home = fs::current_path();
+    fs::create_directory(place.folder);
+    fs::current_path(place.folder);
+    if (place.folder == "linked") fs::create_symlink("missing/brellin.db", "brellin.db");
+    if (place.folder == "read-only") {
+      ASSERT_EQ(::chmod(".", 0555), 0);
+    }
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    // Closes a window that start-up opens instead, so that the test fails rather than waits.
+    bool window_shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* window = QApplication::activeModalWidget()) {
+        window_shown = true;
+        window->close();
+      }
+    });
+    watch.start(50);
+    EXPECT_EQ(prepare_database(), Prepared::failed);
+    watch.stop();
+    EXPECT_FALSE(window_shown);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, "error");
+    EXPECT_TRUE(dialogs.last().text.contains("unable to open database file"))
+        << dialogs.last().text.toStdString();
+    set_dialogs(nullptr);
+
+    if (place.folder == "read-only") ::chmod(".", 0755);
+    fs::current_path(home);
+  }
 }
 
 TEST(FirstRun, AnExistingAccountSkipsTheFirstRunWindow) {
