@@ -7,6 +7,7 @@
 
 #include "store/connection.h"
 #include "store/password_hash.h"
+#include "store/tables.h"
 #include "store/types.h"
 #include "store/writes.h"
 
@@ -94,7 +95,7 @@ bool needs_first_run() {
   if (!std::filesystem::exists(kDatabaseFile)) return true;
   SQLite::Database db(kDatabaseFile, SQLite::OPEN_READONLY);
   db.setBusyTimeout(5000);
-  if (!db.tableExists("users")) return true;
+  if (!find_table(db.getHandle(), "users")) return true;
   return count_rows(db, "users") == 0;
 }
 
