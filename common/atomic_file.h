@@ -9,10 +9,9 @@ namespace common {
 // Writes go to a new file beside the target, which takes the target's place only in commit(), after
 // everything reached the disk: a failed write (a full disk, a lost device) leaves an existing file as
 // it was and no truncated one behind. A link is followed to the file it names, as writing in place
-// would, and a replaced file's permissions are kept. Where the file system allows, the new file has
-// no name until commit(), so a process killed while writing leaves nothing behind; elsewhere the
-// named temporaries that dead processes left beside the target are removed by the next write. After
-// the rename the folder is synced, so a power cut cannot undo it.
+// would, and a replaced file's permissions are kept. The new file has no name until it is complete
+// where the system allows it, so a writer killed halfway leaves nothing behind; temporaries that
+// killed writers left elsewhere are removed by the next writer into the same folder.
 //
 // Failures are thrown as std::system_error whose text is "cannot create {path}: {reason}",
 // "cannot write {path}: {reason}" or "cannot replace {path}: {reason}", with the path as given.
@@ -29,14 +28,17 @@ class AtomicFile {
   void commit();
 
  private:
+  // A new named temporary beside the target, or -1 with errno set.
+  int create_named(int flags);
+  void name_unnamed();
   [[noreturn]] void fail(const char* what, int error) const;
   void discard() noexcept;
 
   std::string path_;       // as given, for messages
   std::string target_;     // the file that is replaced, links followed
-  std::string temporary_;  // the new file's name beside it; empty while it is unnamed
+  std::string folder_;     // the folder that holds it
+  std::string temporary_;  // the name of the new file beside it; empty while it has none
   int fd_ = -1;
-  bool unnamed_ = false;  // written as an unnamed file (O_TMPFILE), named only in commit()
   bool committed_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "store/script_reader.h"
 #include "store/script_runner.h"
 #include "store/sql_literals.h"
+#include "store/tables.h"
 
 namespace store {
 namespace {
@@ -41,8 +42,8 @@ void flush(std::string& text, common::AtomicFile& file) {
 
 // What is known of an exported table before its rows are read.
 struct TableHead {
-  const char* name;  // as the backup names it
-  bool found;
+  const char* name;                   // as the backup names it
+  std::optional<StoredTable> stored;  // nothing when the table is missing
   std::int64_t rows = 0;
 };
 
@@ -52,8 +53,8 @@ struct TableHead {
 std::vector<TableHead> read_heads(SQLite::Database& db) {
   std::vector<TableHead> heads;
   for (const char* table : kExportedTables) {
-    TableHead head{table, db.tableExists(table)};
-    if (head.found) {
+    TableHead head{table, find_table(db.getHandle(), table)};
+    if (head.stored) {
       const StatementHandle count =
           prepare(db.getHandle(), std::string("SELECT COUNT(*) FROM \"") + table + "\"");
       if (sqlite3_step(count.get()) != SQLITE_ROW) throw Error(engine_message(db.getHandle()));
@@ -66,12 +67,12 @@ std::vector<TableHead> read_heads(SQLite::Database& db) {
 
 void write_table(sqlite3* db, const TableHead& table, std::string& text, common::AtomicFile& file,
                  std::int64_t& rows_done, ProgressReport& progress) {
-  if (!table.found) {
+  if (!table.stored) {
     text += std::string(kLineBreak) + "-- Skipped table: " + table.name + " (not found)";
     return;
   }
   const StatementHandle rows =
-      prepare(db, std::string("SELECT * FROM \"") + table.name + "\" ORDER BY rowid");
+      prepare(db, std::string("SELECT * FROM \"") + table.name + "\" " + storage_order(db, *table.stored));
   text += std::string(kLineBreak) + kLineBreak + "-- Table: " + table.name + kLineBreak +
           "-- Rows: " + std::to_string(table.rows);
   const int columns = sqlite3_column_count(rows.get());
@@ -139,6 +140,12 @@ Outcome import_sql_file(const std::string& filepath, ScriptRun run, const Progre
   try {
     SQLite::Database db = get_connection();
     sqlite3* handle = db.getHandle();
+    // A script may not write what makes a database unreadable for good (the schema table through
+    // writable_schema, journal_mode=OFF, ...): such a statement fails like any other. Real backups
+    // never need it.
+    int defensive = 0;
+    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1)
+      return {false, "Import failed: the database engine cannot refuse writes that would damage the file"};
     // A page cache of this connection only: the statements then rarely wait on the file. Nothing
     // stored depends on it. Its failure (a lock held past the wait) ends the import there, without a
     // second wait for the script.

@@ -1,11 +1,13 @@
 #include "store/schema.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
 #include "store/connection.h"
 #include "store/password_hash.h"
+#include "store/tables.h"
 #include "store/types.h"
 #include "store/writes.h"
 
@@ -84,16 +86,16 @@ std::int64_t count_rows(SQLite::Database& db, const char* table) {
 }  // namespace
 
 void open_database_file() {
-  SQLite::Database db = get_connection();
-  // Opening alone may not touch a file that already exists; reading the schema does.
-  db.exec("SELECT COUNT(*) FROM sqlite_master");
+  SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // The engine opens a file it may not write read-only, without a word.
+  if (sqlite3_db_readonly(db.getHandle(), "main") == 1) throw Error("attempt to write a readonly database");
 }
 
 bool needs_first_run() {
   if (!std::filesystem::exists(kDatabaseFile)) return true;
   SQLite::Database db(kDatabaseFile, SQLite::OPEN_READONLY);
   db.setBusyTimeout(5000);
-  if (!db.tableExists("users")) return true;
+  if (!find_table(db.getHandle(), "users")) return true;
   return count_rows(db, "users") == 0;
 }
 

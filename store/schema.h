@@ -10,9 +10,9 @@ struct FirstRunSettings {
   std::string teacher_password;
 };
 
-// Opens the database file for reading and writing, creating an empty one when it is missing, and
-// closes it again. Throws the engine's failure ("unable to open database file") when that is not
-// possible, so start-up can say so before it asks for anything.
+// Opens the database file for writing, creating it when missing, and closes it again. Start-up calls
+// it before any window, so that a folder where the file cannot be created or written shows its error
+// first. Failures are thrown with the engine's text.
 void open_database_file();
 
 // True when `users` has no rows (or does not exist yet): start-up must ask for first-run settings.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -7,6 +9,8 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/first_run_dialog.h"
 #include "app/startup.h"
@@ -77,28 +81,50 @@ TEST(FirstRun, AFailingDatabaseEndsStartUpWithTheReasonShown) {
   set_dialogs(nullptr);
 }
 
-// A database that cannot be created (here: its name is a link into a folder that does not exist,
-// which stops root as well as any user) is reported before the first-run window asks for passwords.
+// Where the database file cannot be created, the error box comes before any window: the first-run
+// passwords are not asked for in vain.
 TEST(FirstRun, ADatabaseThatCannotBeCreatedIsReportedBeforeAnyWindow) {
-  std::filesystem::create_symlink("missing-folder/brellin.db", "brellin.db");
-  ScriptedDialogs& dialogs = ScriptedDialogs::install();
-  bool window_shown = false;
-  // Should a window come up after all, it is closed, so the test fails instead of waiting.
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      window_shown = true;
-      modal->close();
+  namespace fs = std::filesystem;
+  struct Place {
+    const char* name;
+    std::string folder;
+  };
+  std::vector<Place> places = {{"a link into a missing folder", "linked"}};
+  // A read-only folder stops every user but the superuser, who may write anywhere.
+  if (::geteuid() != 0) places.push_back({"a read-only folder", "read-only"});
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    const fs::path home = fs::current_path();
+    fs::create_directory(place.folder);
+    fs::current_path(place.folder);
+    if (place.folder == "linked") fs::create_symlink("missing/brellin.db", "brellin.db");
+    if (place.folder == "read-only") {
+      ASSERT_EQ(::chmod(".", 0555), 0);
     }
-  });
-  closer.start(100);
-  EXPECT_EQ(prepare_database(), Prepared::failed);
-  EXPECT_FALSE(window_shown);
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.last().kind, "error");
-  EXPECT_TRUE(dialogs.last().text.contains("unable to open database file"))
-      << dialogs.last().text.toStdString();
-  set_dialogs(nullptr);
+
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    // Closes a window that start-up opens instead, so that the test fails rather than waits.
+    bool window_shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* window = QApplication::activeModalWidget()) {
+        window_shown = true;
+        window->close();
+      }
+    });
+    watch.start(50);
+    EXPECT_EQ(prepare_database(), Prepared::failed);
+    watch.stop();
+    EXPECT_FALSE(window_shown);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.last().kind, "error");
+    EXPECT_TRUE(dialogs.last().text.contains("unable to open database file"))
+        << dialogs.last().text.toStdString();
+    set_dialogs(nullptr);
+
+    if (place.folder == "read-only") ::chmod(".", 0755);
+    fs::current_path(home);
+  }
 }
 
 TEST(FirstRun, AnExistingAccountSkipsTheFirstRunWindow) {

@@ -34,8 +34,20 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::steady_clock;
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> folder_entries() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The monotonic clock, which every process reads alike.
@@ -140,6 +152,51 @@ TEST(ImportSqlFile, UnderAnExclusiveLockFailsAfterOneWait) {
   other.exec("ROLLBACK");
   EXPECT_LT(waited.count(), 8.0) << "two waits of 5 s take 10 s";
   EXPECT_EQ(testsupport::count_rows("courses"), 4);
+}
+
+// An export killed halfway leaves the previous backup as it was and nothing beside it.
+TEST(ExportSqlFile, AKilledExportLeavesNothingBehind) {
+  testsupport::init_test_db();
+  bench::generate_institute(store::kDatabaseFile,
+                            {.students = 200, .courses = 6, .years_of_marks = 1, .fee_entries = 2000});
+  write_file("backup.sql", "-- the previous backup");
+  const pid_t exporter = ::fork();
+  ASSERT_GE(exporter, 0);
+  if (exporter == 0) {
+    store::export_sql_file("backup.sql", [](std::int64_t done, std::int64_t total) {
+      if (done >= total / 2) ::kill(::getpid(), SIGKILL);
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(exporter, &status, 0), exporter);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the export was not killed halfway";
+  EXPECT_EQ(read_file("backup.sql"), "-- the previous backup");
+  EXPECT_EQ(folder_entries(), (std::vector<std::string>{"backup.sql", "brellin.db"}));
+}
+
+// Temporaries that killed exports left (where the system cannot write unnamed files, or from older
+// versions) go at the next export into the same folder; those of a running writer stay.
+TEST(ExportSqlFile, RemovesWhatKilledExportsLeft) {
+  testsupport::init_test_db();
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  const std::string left = "old.sql.part-" + dead + "-0";         // a killed writer's, long unchanged
+  const std::string writing = "new.sql.part-" + dead + "-1";      // changed just now
+  const std::string running = "old.sql.part-" + alive + "-0";     // a running writer's
+  const std::string foreign = "notes.part-" + dead + "-0-final";  // not a temporary's name
+  for (const std::string& name : {left, writing, running, foreign}) write_file(name, "half a backup");
+  const timespec an_hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const std::string& name : {left, running, foreign})
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), an_hour_ago, 0), 0);
+
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  std::vector<std::string> expected = {"backup.sql", "brellin.db", writing, running, foreign};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_entries(), expected);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "store/connection.h"
 #include "store/password_hash.h"
 #include "store/script_reader.h"
+#include "store/students.h"
 #include "tests/support/db.h"
 #include "tests/support/sql_helpers.h"
 
@@ -443,6 +444,60 @@ TEST(ImportSqlFile, ScriptsEndAlikeBatchedOrOneByOne) {
       fs::current_path("..");
     }
   }
+}
+
+// SQL finds a table whatever the letter case it was created with, and so does the export; a table
+// that a script re-created without a rowid is read in the order of its key.
+TEST(ExportSqlFile, FindsTablesAsSqlDoesAndReadsTablesWithoutRowidByKey) {
+  testsupport::init_test_db();
+  testsupport::run_sql(
+      "DROP TABLE students; CREATE TABLE Students (reg_no TEXT PRIMARY KEY, admission_no TEXT NOT NULL, "
+      "symbol_no TEXT NOT NULL, academic_year TEXT NOT NULL, student_name TEXT NOT NULL, gender TEXT NOT "
+      "NULL, "
+      "course TEXT NOT NULL, student_number TEXT NOT NULL, photo TEXT, address TEXT NOT NULL, see_year TEXT, "
+      "see_grade TEXT, father_name TEXT, mother_name TEXT, emergency_contact TEXT)");
+  testsupport::add_student("S2", "Gita");
+  testsupport::add_student("S1", "Ram");
+  testsupport::run_sql(
+      "DROP TABLE courses; CREATE TABLE courses (course_name TEXT PRIMARY KEY) WITHOUT ROWID; "
+      "INSERT INTO courses VALUES ('b'), ('C'), ('a')");
+  ASSERT_EQ(store::export_sql_file("backup.sql"), (store::Outcome{true, "Database exported to backup.sql"}));
+  const std::string text = read_file("backup.sql");
+  EXPECT_NE(text.find("\n-- Table: students\n-- Rows: 2\nINSERT OR REPLACE INTO students (reg_no, "),
+            std::string::npos);
+  EXPECT_LT(text.find("VALUES ('S2'"), text.find("VALUES ('S1'"));
+  EXPECT_NE(text.find("\n-- Table: courses\n-- Rows: 3\n"
+                      "INSERT OR REPLACE INTO courses (course_name) VALUES ('C');\n"
+                      "INSERT OR REPLACE INTO courses (course_name) VALUES ('a');\n"
+                      "INSERT OR REPLACE INTO courses (course_name) VALUES ('b');\n"),
+            std::string::npos);
+
+  // The backup loads into a new database with every student.
+  fs::rename(store::kDatabaseFile, "original.db");
+  testsupport::init_test_db();
+  testsupport::run_sql("DELETE FROM courses");
+  ASSERT_TRUE(store::import_sql_file("backup.sql").ok);
+  EXPECT_EQ(store::get_student("S1"), testsupport::sample_student("S1", "Ram"));
+  EXPECT_EQ(store::get_student("S2"), testsupport::sample_student("S2", "Gita"));
+  EXPECT_EQ(courses_and_tables(), (std::vector<std::string>{"C", "a", "b"}));
+}
+
+// A crafted script that writes the schema table directly would leave a database that no operation
+// and no start could open again; it fails at that statement like any other, and the file stays sound.
+TEST(ImportSqlFile, AScriptCannotDamageTheSchema) {
+  testsupport::init_test_db();
+  write_file("crafted.sql",
+             "INSERT INTO courses VALUES ('before');\n"
+             "PRAGMA writable_schema = ON;\n"
+             "UPDATE sqlite_master SET sql = 'CREATE TABLE students (' WHERE name = 'students';\n"
+             "INSERT INTO courses VALUES ('after');\n");
+  const store::Outcome outcome = store::import_sql_file("crafted.sql");
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message.rfind("Import failed: ", 0), 0u) << outcome.message;
+  EXPECT_NO_THROW(testsupport::init_test_db());
+  EXPECT_EQ(courses_and_tables(), seeded_and({"before"}));
+  EXPECT_EQ(SQLite::Database(store::kDatabaseFile).execAndGet("PRAGMA integrity_check").getString(), "ok");
+  EXPECT_TRUE(store::export_sql_file("backup.sql").ok);
 }
 
 // Everything a script can leave behind: every table of the main file and of a file it attached, in

@@ -141,6 +141,17 @@ TEST(InitDb, EmptiedTablesAreSeededAgainAndCourseFeesKept) {
             2000.0);
 }
 
+// SQL finds the accounts table whatever the letter case it was created with; so does the check that
+// decides whether the first-run passwords are needed.
+TEST(NeedsFirstRun, FindsTheAccountsTableAsSqlDoes) {
+  testsupport::init_test_db();
+  testsupport::run_sql(
+      "CREATE TABLE kept AS SELECT * FROM users; DROP TABLE users; ALTER TABLE kept RENAME TO Users");
+  EXPECT_FALSE(store::needs_first_run());
+  testsupport::run_sql("DELETE FROM Users");
+  EXPECT_TRUE(store::needs_first_run());
+}
+
 TEST(InitDb, RefusesToSeedAccountsWithoutPasswords) {
   EXPECT_THROW(store::init_db({"", "x"}), store::Error);
   EXPECT_THROW(store::init_db({"x", ""}), store::Error);
