@@ -1,6 +1,10 @@
 #include "app/startup.h"
 
+#include <QIcon>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -25,12 +29,26 @@ bool OrvintaApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
+QIcon program_icon() {
+  // Drawn here at the sizes window managers ask for, so no image plugin has to be present.
+  QSvgRenderer svg(QStringLiteral(":/orvinta.svg"));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    svg.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
 void start_app(QMainWindow* root, const QString& role) { new AttendanceApp(root, role); }
 
 Prepared prepare_database() {
   try {
-    // Before any window: a folder where the file cannot be created or written shows its error first,
-    // not after the first-run passwords were typed.
+    // A database that cannot be opened or created is reported before any window asks for passwords.
     store::open_database_file();
     std::optional<store::FirstRunSettings> settings;
     if (store::needs_first_run()) {
@@ -56,6 +74,8 @@ int run_app(const char* program_name) {
   char* args[] = {name.data(), nullptr};
   int count = 1;
   OrvintaApplication app(count, args);
+  // Every window of the program, the first-run window and the top-level window alike.
+  app.setWindowIcon(program_icon());
   switch (prepare_database()) {
     case Prepared::ready:
       break;
