@@ -132,10 +132,10 @@ bool ScriptReader::read_more() {
       from = at + 1 < piece.size() && piece[at + 1] == '\n' ? at + 2 : at + 1;
     }
   });
-  if (!more) {
-    at_end_ = true;
-    if (read_end() != size_) throw Error("the file changed while it was imported");
-  }
+  if (!more) at_end_ = true;
+  // Nothing past the text that was checked is run.
+  if (read_end() > size_ || (at_end_ && read_end() != size_))
+    throw Error("the file changed while it was imported");
   return more;
 }
 
