@@ -19,25 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::run_sql;
 
-// Every table of the database with its rows in storage order, cells as text.
-std::map<std::string, std::vector<std::string>> snapshot(const std::string& file = store::kDatabaseFile) {
-  SQLite::Database db(file, SQLite::OPEN_READONLY);
-  std::vector<std::string> tables;
-  SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-  while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
-  std::map<std::string, std::vector<std::string>> all;
-  for (const std::string& table : tables) {
-    auto& rows = all[table];
-    SQLite::Statement q(db, "SELECT * FROM \"" + table + "\"");
-    while (q.executeStep()) {
-      std::string row;
-      for (int c = 0; c < q.getColumnCount(); ++c)
-        row += (q.getColumn(c).isNull() ? "NULL" : q.getColumn(c).getString()) + "|";
-      rows.push_back(row);
-    }
-  }
-  return all;
-}
+using testsupport::snapshot;
 
 common::LocalDateTime at(int hour, int minute, int second) { return {{2026, 12, 21}, hour, minute, second}; }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "store/connection.h"
 #include "store/students.h"
@@ -39,6 +41,27 @@ inline std::int64_t count_rows(const std::string& table, const std::string& reg_
 inline void add_student(const std::string& reg_no, const std::string& name,
                         const std::string& course = "Arts") {
   ASSERT_TRUE(store::register_student(sample_student(reg_no, name, course)).ok) << reg_no;
+}
+
+// Every table of a database file with its rows in storage order, cells as text ("NULL" for null).
+inline std::map<std::string, std::vector<std::string>> snapshot(
+    const std::string& file = store::kDatabaseFile) {
+  SQLite::Database db(file, SQLite::OPEN_READONLY);
+  std::vector<std::string> tables;
+  SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+  std::map<std::string, std::vector<std::string>> all;
+  for (const std::string& table : tables) {
+    auto& rows = all[table];
+    SQLite::Statement q(db, "SELECT * FROM \"" + table + "\"");
+    while (q.executeStep()) {
+      std::string row;
+      for (int c = 0; c < q.getColumnCount(); ++c)
+        row += (q.getColumn(c).isNull() ? "NULL" : q.getColumn(c).getString()) + "|";
+      rows.push_back(row);
+    }
+  }
+  return all;
 }
 
 }  // namespace testsupport

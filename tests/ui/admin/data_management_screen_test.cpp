@@ -45,25 +45,7 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Every table of the database with its rows, cells as text.
-std::map<std::string, std::vector<std::string>> snapshot() {
-  SQLite::Database db = store::get_connection();
-  std::vector<std::string> tables;
-  SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-  while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
-  std::map<std::string, std::vector<std::string>> all;
-  for (const std::string& table : tables) {
-    auto& rows = all[table];
-    SQLite::Statement q(db, "SELECT * FROM \"" + table + "\"");
-    while (q.executeStep()) {
-      std::string row;
-      for (int c = 0; c < q.getColumnCount(); ++c)
-        row += (q.getColumn(c).isNull() ? "NULL" : q.getColumn(c).getString()) + "|";
-      rows.push_back(row);
-    }
-  }
-  return all;
-}
+using testsupport::snapshot;
 
 class DataManagementTest : public testsupport::ScreenFixture {
  protected:
