@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "common/amounts.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr int kDiscColumn = 4;
 constexpr int kBalColumn = 5;
 const QString kNoValue = QStringLiteral("-");
-const char* const kBoxBorder = "#d2d6de";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 std::string u(const QString& text) { return text.toStdString(); }
@@ -44,8 +44,22 @@ QFrame* bordered_box(const QString& name, const char* background) {
   box->setObjectName(name);
   box->setAttribute(Qt::WA_StyledBackground, true);
   box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; }")
-                         .arg(name, QLatin1String(background), QLatin1String(kBoxBorder)));
+                         .arg(name, QLatin1String(background), QLatin1String(palette::border_grey)));
   return box;
+}
+
+// A bordered box whose column starts with a bold, left-aligned title; returns the box and its column.
+std::pair<QFrame*, QVBoxLayout*> titled_box(const QString& name, const char* background, const QString& title,
+                                            int margin, int spacing) {
+  QFrame* box = bordered_box(name, background);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->setSpacing(spacing);
+  QLabel* heading = make_label(title, helvetica(10, true), QStringLiteral("black"),
+                               QLatin1String(palette::screen_background));
+  heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  column->addWidget(heading);
+  return {box, column};
 }
 
 QLabel* bold_label(const QString& text, const char* background = palette::screen_background) {
@@ -157,13 +171,8 @@ QWidget* FeeCollectionTab::_build_search_strip() {
 }
 
 QWidget* FeeCollectionTab::_build_profile_box() {
-  QFrame* box = bordered_box(QStringLiteral("profile_box"), palette::screen_background);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(5);
-  auto* title = bold_label(QStringLiteral("🎓 STUDENT PROFILE"));
-  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  column->addWidget(title);
+  auto [box, column] = titled_box(QStringLiteral("profile_box"), palette::screen_background,
+                                  QStringLiteral("🎓 STUDENT PROFILE"), 10, 5);
 
   auto* grid_holder = new QWidget;
   grid_holder->setObjectName(QStringLiteral("profile_labels"));
@@ -192,13 +201,8 @@ QWidget* FeeCollectionTab::_build_profile_box() {
 }
 
 QWidget* FeeCollectionTab::_build_dues_box() {
-  QFrame* box = bordered_box(QStringLiteral("dues_box"), palette::white);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(1, 1, 1, 1);
-  column->setSpacing(0);
-  auto* title = bold_label(QStringLiteral("📜 UNPAID DUES"));
-  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  column->addWidget(title);
+  auto [box, column] =
+      titled_box(QStringLiteral("dues_box"), palette::white, QStringLiteral("📜 UNPAID DUES"), 1, 0);
   const Qt::Alignment centred = Qt::AlignCenter;
   dues_tree = new ListView(nullptr, {{QStringLiteral("Sn"), 70, centred},
                                      {QStringLiteral("Particulars"), 220, Qt::AlignLeft | Qt::AlignVCenter},
@@ -213,13 +217,8 @@ QWidget* FeeCollectionTab::_build_dues_box() {
 }
 
 QWidget* FeeCollectionTab::_build_summary_box() {
-  QFrame* box = bordered_box(QStringLiteral("summary_box"), palette::white);
-  auto* outer = new QVBoxLayout(box);
-  outer->setContentsMargins(1, 1, 1, 1);
-  outer->setSpacing(0);
-  auto* title = bold_label(QStringLiteral("PAYMENT SUMMARY"));
-  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  outer->addWidget(title);
+  auto [box, outer] =
+      titled_box(QStringLiteral("summary_box"), palette::white, QStringLiteral("PAYMENT SUMMARY"), 1, 0);
 
   auto* body = new QWidget;
   paint_background(body, QStringLiteral("summary_body"), QLatin1String(palette::screen_background));
