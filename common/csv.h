@@ -41,6 +41,8 @@ class CsvText {
   void reserve(std::size_t bytes) { text_.reserve(bytes); }
 
   const std::string& text() const { return text_; }
+  // The text, moved out; the builder is then empty.
+  std::string take() { return std::move(text_); }
 
  private:
   std::string text_;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QStringEncoder>
 #include <algorithm>
 #include <exception>
 
@@ -189,16 +190,21 @@ std::string ListView::csv_text() const {
   common::CsvText csv;
   // About what the rows take, so that a long list is not copied as it grows.
   csv.reserve(static_cast<std::size_t>(rows + 1) * static_cast<std::size_t>(columns) * 16);
-  for (const QString& heading : model_->headings()) csv.field(heading.toUtf8().toStdString());
+  // Each cell is converted into one reused buffer rather than a new byte array per cell.
+  QStringEncoder utf8(QStringEncoder::Utf8);
+  std::string cell;
+  auto add = [&](const QString& text) {
+    cell.resize(static_cast<std::size_t>(utf8.requiredSpace(text.size())));
+    const char* end = utf8.appendToBuffer(cell.data(), text);
+    csv.field(std::string_view(cell.data(), static_cast<std::size_t>(end - cell.data())));
+  };
+  for (const QString& heading : model_->headings()) add(heading);
   csv.end_record();
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const QByteArray cell = model_->cell(row, column).toUtf8();
-      csv.field(std::string_view(cell.constData(), static_cast<std::size_t>(cell.size())));
-    }
+    for (int column = 0; column < columns; ++column) add(model_->cell(row, column));
     csv.end_record();
   }
-  return csv.text();
+  return csv.take();
 }
 
 void ListView::copy_selection() {
