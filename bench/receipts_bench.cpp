@@ -7,7 +7,8 @@
 //     written whole through common::AtomicFile), against writing the same cells with a bare loop
 //     (UTF-8, commas, CR LF, no quoting) to a plain file, written and synced once. Target: within 2x.
 //     Counters text_us and atomic_write_us split one export into building the text and putting the
-//     file in place (which syncs the file and its folder).
+//     file in place (which syncs the file and its folder); bare_unsynced_us is the bare loop without
+//     its sync. Each is one run after the timed iterations.
 //
 //   build/bench/bench/receipts_bench
 
@@ -111,7 +112,7 @@ void save_vs_bare_inserts(benchmark::State& state) {
 
 // The cells of every row, written the plainest way that still puts the file on the disk: no quoting,
 // no byte-order mark, one write and one sync of the file.
-void bare_csv(const ListView& list, const char* path) {
+void bare_csv(const ListView& list, const char* path, bool sync = true) {
   const RowModel& model = *list.row_model();
   std::string text;
   for (const QString& heading : model.headings()) {
@@ -130,7 +131,7 @@ void bare_csv(const ListView& list, const char* path) {
   }
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-      ::fsync(fd) != 0)
+      (sync && ::fsync(fd) != 0))
     throw std::runtime_error("cannot write the bare file");
   ::close(fd);
 }
@@ -149,6 +150,8 @@ void csv_vs_bare_loop(benchmark::State& state, ListView* list, int least_rows) {
   std::string text;
   state.counters["text_us"] = benchgui::micros([&] { text = list->csv_text(); });
   state.counters["atomic_write_us"] = benchgui::micros([&] { common::replace_file("export.csv", text); });
+  // The bare loop without its sync, for comparison with a writer that does not sync at all.
+  state.counters["bare_unsynced_us"] = benchgui::micros([&] { bare_csv(*list, "bare.csv", false); });
 }
 
 void csv_students_vs_bare_loop(benchmark::State& state) {
