@@ -13,8 +13,8 @@
 //                          was loaded: dues are now {x}. Reload the student?"; nothing stored;
 //        student_missing, nothing_to_store, no_number, not_a_number: show result.message; nothing
 //                          stored.
-//      Database failures (a lock held past the 5 s wait, a full disk) are thrown as
-//      SQLite::Exception and store nothing.
+//      Database failures (a lock held past the 5 s wait, a full disk) are thrown (std::exception,
+//      with the engine's text) and store nothing.
 //   4. PRINT after a save / REPRINT: get_receipt(number), then build the receipt document as
 //        receipt_no, date = receipt_date, reg_no, student_name, course, symbol_no as stored;
 //        one dues line {dues_particulars, two_decimals(balance)};
@@ -32,7 +32,9 @@ namespace store {
 // The number of the first receipt of a register that holds no all-digit number.
 inline constexpr const char* kFirstReceiptNumber = "7165";
 
-// What SAVE RECEIPT hands the store. Amounts are rupees as the tab computed them.
+// What SAVE RECEIPT hands the store. Amounts are rupees as the tab computed them, stored as given
+// (Net Payable and Balance are not computed again). An entry is stored for Received and for Discount
+// only when it is above 0, as SAVE RECEIPT always did; a negative one is kept on the receipt alone.
 struct NewReceipt {
   std::string receipt_no;    // surrounding blanks are removed; must not be empty then
   std::string receipt_date;  // the date printed on the receipt, as typed (the Date entry)
