@@ -29,8 +29,8 @@ constexpr char kLineBreak[] = "\r\n";
 constexpr char kLineBreak[] = "\n";
 #endif
 
-constexpr const char* kExportedTables[] = {"students",    "student_attendance", "fees", "courses",
-                                           "course_fees", "teachers",           "users"};
+constexpr const char* kExportedTables[] = {"students",    "student_attendance", "fees",  "courses",
+                                           "course_fees", "teachers",           "users", "receipts"};
 
 // The backup is written to the file as it is rendered, through a buffer of this size.
 constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;

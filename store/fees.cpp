@@ -4,6 +4,7 @@
 
 #include "store/columns_in_order.h"
 #include "store/connection.h"
+#include "store/fee_inserts.h"
 #include "store/writes.h"
 
 namespace store {
@@ -182,9 +183,9 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
   return read_listing(q);
 }
 
-Outcome add_fees(const std::vector<NewFeeEntry>& entries) {
-  SQLite::Database db = get_connection();
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+std::vector<std::int64_t> insert_fee_entries(SQLite::Database& db, const std::vector<NewFeeEntry>& entries) {
+  std::vector<std::int64_t> numbers;
+  numbers.reserve(entries.size());
   SQLite::Statement insert(
       db, "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?)");
   for (const NewFeeEntry& entry : entries) {
@@ -195,8 +196,14 @@ Outcome add_fees(const std::vector<NewFeeEntry>& entries) {
     insert.bind(5, entry.status);
     insert.exec();
     insert.reset();
+    numbers.push_back(db.getLastInsertRowid());
   }
-  tx.commit();  // a throw before this rolls every entry back
+  return numbers;
+}
+
+Outcome add_fees(const std::vector<NewFeeEntry>& entries) {
+  // A throw before the commit rolls every entry back.
+  write_transaction([&](SQLite::Database& db) { insert_fee_entries(db, entries); });
   return {true, "Fee record added."};
 }
 

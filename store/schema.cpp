@@ -54,6 +54,15 @@ constexpr const char* kCreateAfter[] = {
     "CREATE TABLE IF NOT EXISTS courses (course_name TEXT PRIMARY KEY)",
     "CREATE TABLE IF NOT EXISTS users (username TEXT PRIMARY KEY, password TEXT NOT NULL, role TEXT NOT "
     "NULL)",
+    // The receipt register; the number is the key, so no two receipts can share one.
+    "CREATE TABLE IF NOT EXISTS receipts ("
+    "receipt_no TEXT PRIMARY KEY, receipt_date TEXT NOT NULL, reg_no TEXT NOT NULL, "
+    "student_name TEXT NOT NULL, course TEXT NOT NULL, symbol_no TEXT NOT NULL, "
+    "dues_particulars TEXT NOT NULL, total_dues REAL NOT NULL, discount REAL NOT NULL, "
+    "net_payable REAL NOT NULL, received REAL NOT NULL, balance REAL NOT NULL, month TEXT NOT NULL, "
+    "pay_method TEXT NOT NULL, particulars TEXT NOT NULL, paid_invoice_no INTEGER, "
+    "discount_invoice_no INTEGER, saved_by TEXT NOT NULL, saved_at TEXT NOT NULL, "
+    "FOREIGN KEY (reg_no) REFERENCES students (reg_no))",
 };
 
 // Look-ups by day, by student and day, and by student; they change no result, only speed.

@@ -40,8 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTables[] = {"students",    "student_attendance", "fees", "courses",
-                               "course_fees", "teachers",           "users"};
+const char* const kTables[] = {"students",    "student_attendance", "fees",  "courses",
+                               "course_fees", "teachers",           "users", "receipts"};
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -185,7 +185,11 @@ TEST(ExportSqlFile, NewDatabaseGivesTheWholeBackupText) {
       store::password_hash(testsupport::kAdminPassword) +
       "', 'admin');\n"
       "INSERT OR REPLACE INTO users (username, password, role) VALUES ('teacher', '" +
-      store::password_hash(testsupport::kTeacherPassword) + "', 'teacher');";
+      store::password_hash(testsupport::kTeacherPassword) +
+      "', 'teacher');\n"
+      "\n"
+      "-- Table: receipts\n"
+      "-- Rows: 0";
   EXPECT_EQ(rejoined, expected);
 }
 

@@ -56,7 +56,7 @@ const std::vector<std::string> kStudentColumns = {
     "gender",   "course",       "student_number", "photo",         "address",
     "see_year", "see_grade",    "father_name",    "mother_name",   "emergency_contact"};
 
-TEST(InitDb, NewFileHasNineTablesTwoAccountsAndFourCourses) {
+TEST(InitDb, NewFileHasTenTablesTwoAccountsAndFourCourses) {
   EXPECT_TRUE(store::needs_first_run());
   testsupport::init_test_db();
   EXPECT_FALSE(store::needs_first_run());
@@ -66,7 +66,7 @@ TEST(InitDb, NewFileHasNineTablesTwoAccountsAndFourCourses) {
                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
                     "ORDER BY rowid"),
             (std::vector<std::string>{"employees", "attendance", "teachers", "students", "student_attendance",
-                                      "fees", "course_fees", "courses", "users"}));
+                                      "fees", "course_fees", "courses", "users", "receipts"}));
   EXPECT_EQ(columns(db, "students"), kStudentColumns);
   EXPECT_EQ(columns(db, "fees"),
             (std::vector<std::string>{"invoice_no", "reg_no", "amount", "description", "date", "status"}));
@@ -79,7 +79,7 @@ TEST(InitDb, NewFileHasNineTablesTwoAccountsAndFourCourses) {
   }
   EXPECT_EQ(strings(db, "SELECT course_name FROM courses ORDER BY rowid"),
             (std::vector<std::string>{"web devlopment", "Arts", "Commerce", "Management"}));
-  for (const char* table : {"course_fees", "students", "student_attendance", "fees", "teachers"})
+  for (const char* table : {"course_fees", "students", "student_attendance", "fees", "teachers", "receipts"})
     EXPECT_EQ(count_rows(table), 0) << table;
 }
 

@@ -1,13 +1,29 @@
 #include "ui/shell/list_view.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QStringEncoder>
 #include <algorithm>
+#include <exception>
 
+#include "common/atomic_file.h"
+#include "common/csv.h"
+#include "ui/shell/dialogs.h"
+#include "ui/shell/event_guard.h"
 #include "ui/shell/theme.h"
 
 ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelection selection)
-    : QTreeView(parent), columns_(std::move(columns)), model_(new RowModel(this)) {
+    : QTreeView(parent),
+      columns_(std::move(columns)),
+      model_(new RowModel(this)),
+      copy_action_(new QAction(QStringLiteral("Copy"), this)),
+      export_action_(new QAction(QStringLiteral("Export to CSV…"), this)) {
   QStringList headings;
   for (const ListColumn& column : columns_) headings << column.heading;
   model_->set_headings(headings);
@@ -28,6 +44,9 @@ ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelecti
   header()->setMinimumSectionSize(20);
   for (int i = 0; i < static_cast<int>(columns_.size()); ++i) setColumnWidth(i, columns_[i].width);
   fit_columns();
+
+  connect(copy_action_, &QAction::triggered, this, guarded(this, [this] { copy_selection(); }));
+  connect(export_action_, &QAction::triggered, this, guarded(this, [this] { export_to_csv(); }));
 }
 
 void ListView::tag_configure(const QString& tag, const QColor& background, const QColor& foreground) {
@@ -116,4 +135,105 @@ void ListView::fit_columns() {
     if (i == stretching.back()) width += rest;
     setColumnWidth(i, std::max(minimum, width));
   }
+}
+
+namespace {
+
+constexpr char kExportNameProperty[] = "export_name";
+
+QString one_line(QString cell) {
+  for (QChar& c : cell)
+    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+  return cell;
+}
+
+}  // namespace
+
+QString ListView::export_name() const {
+  const QString own = property(kExportNameProperty).toString();
+  if (!own.isEmpty()) return own;
+  const QString suffix = QStringLiteral("_screen");
+  for (const QObject* up = parent(); up; up = up->parent()) {
+    const QString name = up->objectName();
+    if (name.endsWith(suffix) && name.size() > suffix.size()) return name.chopped(suffix.size());
+  }
+  return QStringLiteral("list");
+}
+
+void ListView::set_export_name(const QString& name) { setProperty(kExportNameProperty, name); }
+
+QString ListView::suggested_csv_name(const QString& name, const common::CivilDate& day) {
+  QString stamp = QString::fromStdString(common::date_text(day));
+  stamp.remove(u'-');
+  return name + u'_' + stamp + QStringLiteral(".csv");
+}
+
+QString ListView::selection_text() const {
+  const std::vector<int> rows = selected_rows();
+  if (rows.empty()) return {};
+  const int columns = model_->columnCount();
+  QStringList lines;
+  QStringList cells;
+  for (const QString& heading : model_->headings()) cells << one_line(heading);
+  lines << cells.join(u'\t');
+  for (int row : rows) {
+    cells.clear();
+    for (int column = 0; column < columns; ++column) cells << one_line(model_->cell(row, column));
+    lines << cells.join(u'\t');
+  }
+  return lines.join(u'\n') + u'\n';
+}
+
+std::string ListView::csv_text() const {
+  const int rows = model_->row_count();
+  const int columns = model_->columnCount();
+  common::CsvText csv;
+  // About what the rows take, so that a long list is not copied as it grows.
+  csv.reserve(static_cast<std::size_t>(rows + 1) * static_cast<std::size_t>(columns) * 16);
+  // Each cell is converted into one reused buffer rather than a new byte array per cell.
+  QStringEncoder utf8(QStringEncoder::Utf8);
+  std::string cell;
+  auto add = [&](const QString& text) {
+    cell.resize(static_cast<std::size_t>(utf8.requiredSpace(text.size())));
+    const char* end = utf8.appendToBuffer(cell.data(), text);
+    csv.field(std::string_view(cell.data(), static_cast<std::size_t>(end - cell.data())));
+  };
+  for (const QString& heading : model_->headings()) add(heading);
+  csv.end_record();
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) add(model_->cell(row, column));
+    csv.end_record();
+  }
+  return csv.take();
+}
+
+void ListView::copy_selection() {
+  const QString text = selection_text();
+  if (text.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void ListView::export_to_csv() {
+  const QString path =
+      dialogs().save_file(this, QStringLiteral("Export to CSV"), QStringLiteral("CSV Files (*.csv)"),
+                          QStringLiteral("csv"), suggested_csv_name(export_name(), common::today_local()));
+  if (path.isEmpty()) return;
+  try {
+    common::replace_file(QFile::encodeName(path).toStdString(), csv_text());
+  } catch (const std::exception& failure) {
+    dialogs().error(this, QStringLiteral("Error"),
+                    QStringLiteral("Export failed: ") + QString::fromUtf8(failure.what()));
+    return;
+  }
+  dialogs().info(this, QStringLiteral("Success"),
+                 QStringLiteral("Exported %1 rows to %2").arg(model_->row_count()).arg(path));
+}
+
+void ListView::contextMenuEvent(QContextMenuEvent* event) {
+  copy_action_->setEnabled(!selected_rows().empty());
+  QMenu menu(this);
+  menu.addAction(copy_action_);
+  menu.addAction(export_action_);
+  menu.exec(event->globalPos());
+  event->accept();
 }

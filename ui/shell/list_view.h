@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QTreeView>
+#include <string>
 #include <vector>
+
+#include "common/dates.h"
 
 #include "ui/shell/row_model.h"
 
@@ -17,6 +20,10 @@ enum class ListSelection { single, extended };
 
 // The list view with headings used by every list of the program: a flat QTreeView (headings
 // only, no root decoration, uniform row heights) over its own RowModel.
+//
+// Its context menu offers "Copy" (the selected rows, for pasting into a spreadsheet) and "Export to
+// CSV…" (every row, through a save dialog suggesting "{screen}_{YYYYMMDD}.csv"). The screen part of
+// that name is export_name().
 class ListView : public QTreeView {
   Q_OBJECT
  public:
@@ -50,8 +57,32 @@ class ListView : public QTreeView {
 
   QSize sizeHint() const override;
 
+  // The name a CSV of this list is suggested under: the list's "export_name" property when set
+  // (set_export_name), otherwise the objectName of the screen around it without "_screen"
+  // ("students_screen" gives "students"), otherwise "list".
+  QString export_name() const;
+  void set_export_name(const QString& name);
+  // "{name}_{YYYYMMDD}.csv"
+  static QString suggested_csv_name(const QString& name, const common::CivilDate& day);
+
+  // The selected rows in list order, headings first: cells separated by tabs, each line ended by a
+  // line feed. A tab or line break inside a cell becomes a space, so that every row stays one row.
+  QString selection_text() const;
+  // Every row of the list as CSV (common::CsvText), headings first.
+  std::string csv_text() const;
+
+  // The context menu's entries: "Copy" (enabled while rows are selected) and "Export to CSV…".
+  QAction* copy_action() const { return copy_action_; }
+  QAction* export_action() const { return export_action_; }
+  // Puts selection_text() on the clipboard; nothing without a selection.
+  void copy_selection();
+  // Asks for a file (a cancel does nothing) and writes csv_text() to it whole or not at all; a
+  // failure is shown in an "Error" box and leaves an existing file as it was.
+  void export_to_csv();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void fit_columns();
@@ -59,4 +90,6 @@ class ListView : public QTreeView {
   std::vector<ListColumn> columns_;
   RowModel* model_;
   int visible_rows_ = 0;
+  QAction* copy_action_;
+  QAction* export_action_;
 };

@@ -1,0 +1,17 @@
+#pragma once
+// Storing fee entries inside a caller's transaction. Internal to the store.
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "store/fees.h"
+
+namespace store {
+
+// Inserts the entries in the order given; returns their invoice numbers in the same order.
+// Failures are thrown; the caller's transaction then stores none of them.
+std::vector<std::int64_t> insert_fee_entries(SQLite::Database& db, const std::vector<NewFeeEntry>& entries);
+
+}  // namespace store
