@@ -243,6 +243,7 @@ TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUn
       {"one", "one", 1},
       {"a\r\nb\rc\nd", "a\nb\nc\nd", 4},
       {"a\n\n", "a\n\n", 3},
+      {std::string("a\0b\n", 4), QString::fromUtf8("a\0b\n", 4), 2},  // a NUL is text like any other
       {"-- Ünïcödé 🎓\r\n", "-- Ünïcödé 🎓\n", 2},
   };
   for (const Case& c : cases) {
