@@ -274,7 +274,7 @@ class AnonPeak {
 void browse(benchmark::State& state, const char* backup) {
   DataManagementScreen* shown = screen();
   LoopWatch watch;
-  double first_lines = 0, whole = 0, baseline = 0, worst_gap = 0;
+  double first_lines = 0, whole = 0, baseline = 0, worst_gap = 0, dropped = 0;
   long idle = 0, peak = 0;
   int n = 0;
   qint64 breaks = 0;
@@ -282,7 +282,10 @@ void browse(benchmark::State& state, const char* backup) {
   const QString start = QStringLiteral("-- Select a .sql file to preview its contents here...\n");
   for (auto _ : state) {
     // At rest: the screen showing its starting text, memory freed before given back.
+    // Dropping the file shown before (its mapping and index) is what a later load does at its end.
+    const auto dropping = Clock::now();
     shown->sql_preview->setPlainText(start);
+    if (n > 0) dropped = std::max(dropped, ms_since(dropping));
     benchgui::settle();
     malloc_trim(0);
     if (n == 0) idle = anon_kib();
@@ -322,6 +325,7 @@ void browse(benchmark::State& state, const char* backup) {
   state.counters["count_breaks_ms"] = baseline / n;
   state.counters["ratio"] = baseline > 0 ? whole / baseline : 0.0;
   state.counters["worst_gap_ms"] = worst_gap;
+  state.counters["drop_shown_ms"] = dropped;
   state.counters["anon_above_idle_MiB"] = static_cast<double>(peak - idle) / 1024.0;
   if (shown->data_status->text() != QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(breaks + 1))
     state.SkipWithError(shown->data_status->text().toStdString().c_str());
