@@ -147,8 +147,24 @@ struct BlockScan {
     } else {
       next = end - common::incomplete_utf8_tail(std::string_view(base + from, end - from));
     }
-    const std::size_t bad = common::invalid_utf8_at(std::string_view(base + from, next - from));
-    invalid_at = bad == std::string_view::npos ? std::numeric_limits<std::uint64_t>::max() : from + bad;
+    invalid_at = std::numeric_limits<std::uint64_t>::max();
+    // Most of a backup is ASCII, skipped eight bytes at a time. A UTF-8 sequence has no ASCII byte,
+    // so each run of other bytes is checked on its own, with the same first fault as the whole.
+    std::uint64_t i = from;
+    while (i < next) {
+      std::uint64_t word = 0;
+      while (i + 8 <= next && (std::memcpy(&word, base + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+      while (i < next && static_cast<unsigned char>(base[i]) < 0x80) ++i;
+      std::uint64_t j = i;
+      while (j < next && static_cast<unsigned char>(base[j]) >= 0x80) ++j;
+      if (j == i) break;
+      const std::size_t bad = common::invalid_utf8_at(std::string_view(base + i, j - i));
+      if (bad != std::string_view::npos) {
+        invalid_at = i + bad;
+        return;
+      }
+      i = j;
+    }
   }
 };
 
