@@ -329,6 +329,15 @@ void browse(benchmark::State& state, const char* backup) {
   state.counters["anon_above_idle_MiB"] = static_cast<double>(peak - idle) / 1024.0;
   if (shown->data_status->text() != QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(breaks + 1))
     state.SkipWithError(shown->data_status->text().toStdString().c_str());
+  // Scrolled to the end, the last line in view is the file's last line.
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  file.seek(std::max<qint64>(0, file.size() - 4096));
+  const QString last = QString::fromUtf8(file.readAll()).section(QLatin1Char('\n'), -1);
+  shown->sql_preview->scroll_to_line(breaks + 1);
+  benchgui::paint_now(shown->sql_preview);
+  if (shown->sql_preview->visible_lines().value(shown->sql_preview->visible_line_count() - 1) != last)
+    state.SkipWithError("the end of the file is out of reach");
 }
 
 void browse_backup(benchmark::State& state) { browse(state, kBackup); }
