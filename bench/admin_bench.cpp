@@ -4,30 +4,37 @@
 //     import_sql_file called alone; and the longest gap between two event-loop ticks meanwhile;
 //   export through the screen until its outcome is shown / export_sql_file called alone;
 //   the safety copy / the sqlite3 shell's ".backup" of the same database;
-//   BROWSE of the backup until the preview shows it, and the longest event-loop gap meanwhile /
-//     reading and decoding the file on one thread.
+//   BROWSE of the backup, and of one ten times its size (the backup's text written ten times over):
+//     time to the first lines painted, to the exact line count on the status line, the longest
+//     event-loop gap, and the peak of anonymous memory (RssAnon: the file's mapped pages aside)
+//     above the screen at rest / counting the file's line breaks with read() on one thread.
 //
 //   build/bench/bench/admin_bench
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench/gui_support/screen_bench.h"
 #include "common/dates.h"
 #include "store/backup.h"
 #include "store/safety_copy.h"
 #include "ui/admin/data_management_screen.h"
+#include "ui/admin/mapped_text_view.h"
 #include "ui/shell/dialogs.h"
 
 namespace {
@@ -36,6 +43,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBackup = "institute.sql";
+constexpr const char* kLargeBackup = "institute_x10.sql";
 
 // Answers every question with yes and every file dialog with `file`; keeps the last message.
 class Answering final : public DialogService {
@@ -179,7 +187,7 @@ void export_through_screen(benchmark::State& state) {
     loop_until([&] { return !shown->busy(); });
     read_back += ms_since(t0) - took;
     worst_gap = std::max(worst_gap, watch.stop_ms());
-    if (!shown->sql_preview->toPlainText().startsWith(QStringLiteral("-- Orvinta Database Export")))
+    if (!shown->sql_preview->line(0).startsWith(QStringLiteral("-- Orvinta Database Export")))
       state.SkipWithError("the preview does not show the backup");
     shown->data_status->clear();
     return took;
@@ -232,41 +240,108 @@ void safety_copy_vs_shell(benchmark::State& state) {
   set_ratio(state, op, baseline, n);
 }
 
-void browse_large_backup(benchmark::State& state) {
+// Anonymous memory of this process (heap, thread stacks; not the pages of mapped files), in KiB.
+long anon_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("RssAnon:", 0) == 0) return std::strtol(line.c_str() + 8, nullptr, 10);
+  return 0;
+}
+
+// The highest anonymous memory seen by a thread that looks every millisecond.
+class AnonPeak {
+ public:
+  AnonPeak()
+      : peak_(anon_kib()), watcher_([this] {
+          while (!stop_) {
+            peak_ = std::max(peak_.load(), anon_kib());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~AnonPeak() {
+    stop_ = true;
+    watcher_.join();
+  }
+  long kib() const { return std::max(peak_.load(), anon_kib()); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> peak_;
+  std::thread watcher_;
+};
+
+void browse(benchmark::State& state, const char* backup) {
   DataManagementScreen* shown = screen();
   LoopWatch watch;
-  double op = 0, baseline = 0, worst_gap = 0;
+  double first_lines = 0, whole = 0, baseline = 0, worst_gap = 0, dropped = 0;
+  long idle = 0, peak = 0;
   int n = 0;
-  qsizetype chars = 0;
+  qint64 breaks = 0;
+  const QString path = QString::fromLatin1(backup);
+  const QString start = QStringLiteral("-- Select a .sql file to preview its contents here...\n");
   for (auto _ : state) {
-    g_dialogs->file = QString::fromLatin1(kBackup);
+    // At rest: the screen showing its starting text, memory freed before given back.
+    // Dropping the file shown before (its mapping and index) is what a later load does at its end.
+    const auto dropping = Clock::now();
+    shown->sql_preview->setPlainText(start);
+    if (n > 0) dropped = std::max(dropped, ms_since(dropping));
+    benchgui::settle();
+    malloc_trim(0);
+    if (n == 0) idle = anon_kib();
+    g_dialogs->file = path;
+    auto memory = std::make_unique<AnonPeak>();
     auto t0 = Clock::now();
     watch.start();
     shown->browse_sql_file();
+    loop_until([&] { return shown->sql_preview->line(0) != start.chopped(1) || !shown->busy(); });
+    benchgui::paint_now(shown->sql_preview);
+    const double first = ms_since(t0);
     loop_until([&] { return !shown->busy(); });
     benchgui::paint_now(shown->sql_preview);
-    const double a = ms_since(t0);
+    const double all = ms_since(t0);
     worst_gap = std::max(worst_gap, watch.stop_ms());
-    if (!shown->data_status->text().startsWith(QStringLiteral("Loaded:")))
-      state.SkipWithError(shown->data_status->text().toStdString().c_str());
+    peak = std::max(peak, memory->kib());
+    memory.reset();
+    if (!shown->sql_preview->line(0).startsWith(QStringLiteral("-- Orvinta Database Export")))
+      state.SkipWithError("the preview does not show the backup");
 
     t0 = Clock::now();
-    QFile file(QString::fromLatin1(kBackup));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("cannot read the backup");
-    const QString text = QString::fromUtf8(file.readAll());
+    std::vector<char> chunk(4 << 20);
+    breaks = 0;
+    for (qint64 got; (got = file.read(chunk.data(), static_cast<qint64>(chunk.size()))) > 0;)
+      breaks += std::count(chunk.data(), chunk.data() + got, '\n');
     const double b = ms_since(t0);
-    chars = text.size();
-    op += a;
+    first_lines += first;
+    whole += all;
     baseline += b;
     ++n;
-    state.SetIterationTime(a / 1e3);
+    state.SetIterationTime(first / 1e3);
   }
-  set_ratio(state, op, baseline, n);
+  state.counters["first_lines_ms"] = first_lines / n;
+  state.counters["line_count_ms"] = whole / n;
+  state.counters["count_breaks_ms"] = baseline / n;
+  state.counters["ratio"] = baseline > 0 ? whole / baseline : 0.0;
   state.counters["worst_gap_ms"] = worst_gap;
-  // The preview holds the whole text (only its line breaks differ from the file on Windows).
-  if (shown->sql_preview->document()->characterCount() - 1 != chars)
-    state.SkipWithError("the preview does not hold the whole file");
+  state.counters["drop_shown_ms"] = dropped;
+  state.counters["anon_above_idle_MiB"] = static_cast<double>(peak - idle) / 1024.0;
+  if (shown->data_status->text() != QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(breaks + 1))
+    state.SkipWithError(shown->data_status->text().toStdString().c_str());
+  // Scrolled to the end, the last line in view is the file's last line.
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  file.seek(std::max<qint64>(0, file.size() - 4096));
+  const QString last = QString::fromUtf8(file.readAll()).section(QLatin1Char('\n'), -1);
+  shown->sql_preview->scroll_to_line(breaks + 1);
+  benchgui::paint_now(shown->sql_preview);
+  if (shown->sql_preview->visible_lines().value(shown->sql_preview->visible_line_count() - 1) != last)
+    state.SkipWithError("the end of the file is out of reach");
 }
+
+void browse_backup(benchmark::State& state) { browse(state, kBackup); }
+void browse_large_backup(benchmark::State& state) { browse(state, kLargeBackup); }
 
 }  // namespace
 
@@ -279,8 +354,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", made.message.c_str());
     return 1;
   }
-  std::fprintf(stderr, "backup of the institute: %.1f MB\n",
-               static_cast<double>(fs::file_size(kBackup)) / 1e6);
+  {
+    // Ten times the backup, for BROWSE only: its text written ten times, one line break between.
+    std::ifstream in(kBackup, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::ofstream out(kLargeBackup, std::ios::binary);
+    for (int i = 0; i < 10; ++i) out << (i ? "\n" : "") << text;
+  }
+  std::fprintf(stderr, "backup of the institute: %.1f MB; ten times over: %.1f MB\n",
+               static_cast<double>(fs::file_size(kBackup)) / 1e6,
+               static_cast<double>(fs::file_size(kLargeBackup)) / 1e6);
   auto answering = std::make_unique<Answering>();
   g_dialogs = answering.get();
   set_dialogs(std::move(answering));
@@ -291,7 +374,8 @@ int main(int argc, char** argv) {
        {std::tuple{"admin/import_through_screen_vs_store_alone", &import_through_screen, 4},
         std::tuple{"admin/export_through_screen_vs_store_alone", &export_through_screen, 6},
         std::tuple{"admin/safety_copy_vs_shell_backup", &safety_copy_vs_shell, 5},
-        std::tuple{"admin/browse_large_backup_vs_read_and_decode", &browse_large_backup, 3}})
+        std::tuple{"admin/browse_backup_vs_counting_breaks", &browse_backup, 3},
+        std::tuple{"admin/browse_backup_x10_vs_counting_breaks", &browse_large_backup, 3}})
     benchmark::RegisterBenchmark(name, run)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -6,10 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTextDocument>
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -20,7 +17,7 @@
 #include "store/safety_copy.h"
 #include "ui/admin/admin_buttons.h"
 #include "ui/admin/background_work.h"
-#include "ui/admin/sql_file_text.h"
+#include "ui/admin/mapped_text_view.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
@@ -148,16 +145,14 @@ DataManagementScreen::DataManagementScreen(AttendanceApp* main_window)
   panel->addWidget(heading);
   auto* preview_holder = new QVBoxLayout;
   preview_holder->setContentsMargins(5, 5, 5, 5);
-  sql_preview = new QPlainTextEdit;
+  sql_preview = new MappedTextView;
   sql_preview->setObjectName(QStringLiteral("sql_preview"));
   sql_preview->setFont(courier(10));
-  sql_preview->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: none; }")
+  sql_preview->setStyleSheet(QStringLiteral("MappedTextView { color: %1; background: %2; border: none; }")
                                  .arg(QLatin1String(kPreviewText), QLatin1String(kPreviewBackground)));
-  sql_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
   sql_preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sql_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sql_preview->setPlainText(QStringLiteral("-- Select a .sql file to preview its contents here...\n"));
-  sql_preview->setReadOnly(true);
   preview_holder->addWidget(sql_preview, 1);
   panel->addLayout(preview_holder, 1);
   rows->addWidget(preview_panel, 1);
@@ -182,7 +177,7 @@ DataManagementScreen::~DataManagementScreen() {
   delete work;
 }
 
-bool DataManagementScreen::busy() const { return work->busy(); }
+bool DataManagementScreen::busy() const { return work->busy() || sql_preview->loading(); }
 
 void DataManagementScreen::_set_status(const QString& text, const char* colour) {
   data_status->setText(text);
@@ -192,36 +187,18 @@ void DataManagementScreen::_set_status(const QString& text, const char* colour) 
 
 void DataManagementScreen::_refresh_undo() { undo_btn->setEnabled(store::latest_safety_copy().has_value()); }
 
-void DataManagementScreen::_show_in_preview(SqlFileText& read) {
-  const QPointer<QTextDocument> previous = sql_preview->document();
-  QTextDocument* document = read.document.release();
-  document->setParent(sql_preview);
-  document->setDefaultFont(sql_preview->font());
-  sql_preview->setDocument(document);
-  // The view may drop the document it had itself; one handed to it here goes once replaced.
-  if (previous && previous->parent() == sql_preview) previous->deleteLater();
-}
-
 void DataManagementScreen::browse_sql_file() {
   if (busy()) return;
   const QString path = dialogs().open_file(this, QStringLiteral("Select SQL File"),
                                            QStringLiteral("SQL Files (*.sql);;All Files (*)"));
   if (path.isEmpty()) return;
   import_path_var->setText(path);
-  auto read = std::make_shared<SqlFileText>();
-  work->start(
-      QStringLiteral("Reading %1 …").arg(path),
-      [read, path, target = thread()](const BackgroundWork::Report& report) {
-        *read = read_sql_file(path, target, report);
-      },
-      [this, read, path] {
-        if (!read->document) {
-          _set_status(QStringLiteral("Error reading file: %1").arg(read->error), palette::danger);
-          return;
-        }
-        _show_in_preview(*read);
-        _set_status(QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(read->line_count), kLoadedBlue);
-      });
+  sql_preview->load_file(path, [this, path](const QString& error, qint64 lines) {
+    if (!error.isEmpty())
+      _set_status(QStringLiteral("Error reading file: %1").arg(error), palette::danger);
+    else
+      _set_status(QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(lines), kLoadedBlue);
+  });
 }
 
 void DataManagementScreen::do_import_sql() {
@@ -288,16 +265,8 @@ void DataManagementScreen::do_export_sql() {
 }
 
 void DataManagementScreen::_read_back(const QString& path) {
-  auto read = std::make_shared<SqlFileText>();
-  work->start(
-      QStringLiteral("Reading %1 …").arg(path),
-      [read, path, target = thread()](const BackgroundWork::Report& report) {
-        *read = read_sql_file(path, target, report);
-      },
-      [this, read] {
-        // A backup that cannot be read back leaves the preview as it was, unreported.
-        if (read->document) _show_in_preview(*read);
-      });
+  // A backup that cannot be read back leaves the preview as it was, unreported.
+  sql_preview->load_file(path, {});
 }
 
 void DataManagementScreen::undo_last_import() {

@@ -8,9 +8,8 @@
 class BackgroundWork;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class MappedTextView;
 class QPushButton;
-struct SqlFileText;
 
 // The Data Management screen: load an SQL script into the database (after a safety copy that
 // "↩ UNDO LAST IMPORT" can put back), save a backup of the whole database, and preview the text
@@ -34,7 +33,7 @@ class DataManagementScreen : public Screen {
   bool busy() const;
 
   QLineEdit* import_path_var = nullptr;
-  QPlainTextEdit* sql_preview = nullptr;
+  MappedTextView* sql_preview = nullptr;
   QLabel* data_status = nullptr;
   QPushButton* browse_btn = nullptr;
   QPushButton* import_btn = nullptr;
@@ -44,9 +43,7 @@ class DataManagementScreen : public Screen {
 
  private:
   void _set_status(const QString& text, const char* colour);
-  // Replaces the preview's whole content with a document read off the user-interface thread.
-  void _show_in_preview(SqlFileText& read);
-  // Shows the backup just written in the preview, read on the worker after the export.
+  // Shows the backup just written in the preview.
   void _read_back(const QString& path);
   // Enabled only while a safety copy exists.
   void _refresh_undo();

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -21,6 +20,7 @@
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
 #include "ui/admin/background_work.h"
+#include "ui/admin/mapped_text_view.h"
 #include "ui/admin/work_progress_dialog.h"
 
 namespace {
@@ -92,8 +92,6 @@ TEST_F(DataManagementTest, StartsEmptyWithTheStartingTextAndReady) {
   EXPECT_TRUE(screen->import_path_var->text().isEmpty());
   EXPECT_EQ(screen->sql_preview->objectName(), "sql_preview");
   EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);
-  EXPECT_TRUE(screen->sql_preview->isReadOnly());
-  EXPECT_EQ(screen->sql_preview->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(screen->sql_preview->font().family(), "Courier");
   EXPECT_EQ(screen->sql_preview->font().pointSize(), 10);
   screen->sql_preview->ensurePolished();
@@ -245,6 +243,7 @@ TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUn
       {"one", "one", 1},
       {"a\r\nb\rc\nd", "a\nb\nc\nd", 4},
       {"a\n\n", "a\n\n", 3},
+      {std::string("a\0b\n", 4), QString::fromUtf8("a\0b\n", 4), 2},  // a NUL is text like any other
       {"-- Ünïcödé 🎓\r\n", "-- Ünïcödé 🎓\n", 2},
   };
   for (const Case& c : cases) {
@@ -254,7 +253,6 @@ TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUn
     EXPECT_EQ(screen->sql_preview->toPlainText(), c.text);
     EXPECT_EQ(status(), QStringLiteral("Loaded: pick.sql (%1 lines)").arg(c.lines));
     EXPECT_EQ(status_colour(), "#2980b9");
-    EXPECT_TRUE(screen->sql_preview->isReadOnly());
   }
 
   write_file("broken.sql", "SELECT 1;\n\xff\xfe");
