@@ -170,8 +170,8 @@ void AtomicFile::discard() noexcept {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void replace_file(const std::string& path, std::string_view text) {
-  AtomicFile file(path);
+void replace_file(const std::string& path, std::string_view text, AtomicFile::Links links) {
+  AtomicFile file(path, links);
   file.write(text);
   file.commit();
 }

@@ -52,6 +52,7 @@ class AtomicFile {
 };
 
 // The whole content of `path` replaced by `text`, as AtomicFile does it.
-void replace_file(const std::string& path, std::string_view text);
+void replace_file(const std::string& path, std::string_view text,
+                  AtomicFile::Links links = AtomicFile::Links::refuse);
 
 }  // namespace common
