@@ -57,16 +57,35 @@ void remove_leftovers(const fs::path& folder) {
   }
 }
 
+// ELOOP, as opening a link with O_NOFOLLOW gives, but in words that say what was refused.
+class LinkCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "atomic_file"; }
+  std::string message(int) const override { return "it is a symbolic link"; }
+  std::error_condition default_error_condition(int code) const noexcept override {
+    return std::generic_category().default_error_condition(code);
+  }
+};
+
+const std::error_category& link_category() {
+  static const LinkCategory category;
+  return category;
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path) : path_(path) {
-  std::error_code error;
-  const fs::path target = fs::weakly_canonical(fs::path(path), error);
-  target_ = error ? path : target.string();
+AtomicFile::AtomicFile(const std::string& path, Links links) : path_(path), target_(path) {
+  if (links == Links::follow) {
+    std::error_code error;
+    const fs::path target = fs::weakly_canonical(fs::path(path), error);
+    if (!error) target_ = target.string();
+  }
   folder_ = fs::path(target_).parent_path().string();
   if (folder_.empty()) folder_ = ".";
   struct stat existing {};
-  const bool replaces = ::stat(target_.c_str(), &existing) == 0;
+  const bool replaces = ::lstat(target_.c_str(), &existing) == 0;
+  if (links == Links::refuse && replaces && S_ISLNK(existing.st_mode))
+    throw std::system_error(ELOOP, link_category(), "cannot replace " + path_);
 
   remove_leftovers(folder_);
   // An unnamed file gets its name only once it is complete, so a writer killed halfway leaves nothing.
@@ -151,8 +170,8 @@ void AtomicFile::discard() noexcept {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void replace_file(const std::string& path, std::string_view text) {
-  AtomicFile file(path);
+void replace_file(const std::string& path, std::string_view text, AtomicFile::Links links) {
+  AtomicFile file(path, links);
   file.write(text);
   file.commit();
 }

@@ -6,18 +6,27 @@
 
 namespace common {
 
-// Writes go to a new file beside the target, which takes the target's place only in commit(), after
-// everything reached the disk: a failed write (a full disk, a lost device) leaves an existing file as
-// it was and no truncated one behind. A link is followed to the file it names, as writing in place
-// would, and a replaced file's permissions are kept. The new file has no name until it is complete
-// where the system allows it, so a writer killed halfway leaves nothing behind; temporaries that
-// killed writers left elsewhere are removed by the next writer into the same folder.
+// Writes go to a new file beside the target; every write, the flush to the disk (fsync) and the close
+// are checked, and only in commit(), after everything reached the disk, is the new file renamed over
+// the target's name, and the folder synced. A failed write (a full disk, a lost device) leaves an
+// existing file as it was and no empty or truncated one behind. A replaced file's permissions are kept.
+//
+// A symbolic link at the target is refused and left as it is, so a planted link never makes the
+// writer overwrite the file it points to; the rename works on the name itself, so a link planted
+// meanwhile is replaced, never written through. Only a caller writing where the user explicitly chose
+// (a backup's path) asks for Links::follow: the link's target is then replaced instead.
+//
+// The new file has no name until it is complete where the system allows it, so a writer killed
+// halfway leaves nothing behind; temporaries that killed writers left elsewhere are removed by the
+// next writer into the same folder.
 //
 // Failures are thrown as std::system_error whose text is "cannot create {path}: {reason}",
-// "cannot write {path}: {reason}" or "cannot replace {path}: {reason}", with the path as given.
+// "cannot write {path}: {reason}" or "cannot replace {path}: {reason}", with the path as given; a
+// refused link gives "cannot replace {path}: it is a symbolic link".
 class AtomicFile {
  public:
-  explicit AtomicFile(const std::string& path);
+  enum class Links { refuse, follow };
+  explicit AtomicFile(const std::string& path, Links links = Links::refuse);
   // Without commit() the new file is removed and the target stays as it was.
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -35,7 +44,7 @@ class AtomicFile {
   void discard() noexcept;
 
   std::string path_;       // as given, for messages
-  std::string target_;     // the file that is replaced, links followed
+  std::string target_;     // the name that is replaced (links followed only with Links::follow)
   std::string folder_;     // the folder that holds it
   std::string temporary_;  // the name of the new file beside it; empty while it has none
   int fd_ = -1;
@@ -43,6 +52,7 @@ class AtomicFile {
 };
 
 // The whole content of `path` replaced by `text`, as AtomicFile does it.
-void replace_file(const std::string& path, std::string_view text);
+void replace_file(const std::string& path, std::string_view text,
+                  AtomicFile::Links links = AtomicFile::Links::refuse);
 
 }  // namespace common

@@ -118,7 +118,8 @@ Outcome export_sql_file(const std::string& filepath, const Progress& progress) {
       for (const TableHead& head : heads) total += head.rows;
       report.emplace(progress, total);
 
-      common::AtomicFile file(filepath);
+      // The user chose this path: a link there names the file they mean to replace.
+      common::AtomicFile file(filepath, common::AtomicFile::Links::follow);
       std::string text;
       text.reserve(kWriteBuffer + 4096);
       text += std::string("-- Orvinta Database Export") + kLineBreak + "-- Exported on: " + moment +

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks what a desktop sees: the program, the icon and a
-# menu entry that desktop-file-validate accepts, whose command starts the program in the user's data
-# folder, created on first start and private to the user.
+# Installs the build into a temporary prefix and checks what a desktop sees: the program, the icon, the
+# manual page and a menu entry that desktop-file-validate accepts without a remark, whose command starts
+# the program in the user's data folder, created on first start and private to the user.
 # Usage: install_run.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -29,16 +29,17 @@ entry="$prefix/share/applications/orvinta.desktop"
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/orvinta.svg" || fail "no scalable icon"
 [ -f "$entry" ] || fail "no menu entry"
 
-# Hints (two main categories, as asked for) are fine; errors and warnings are not.
+# Not even a hint.
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refused the entry: $report"
-if grep -Eq 'error|warning' <<<"$report"; then fail "desktop-file-validate: $report"; fi
+[ -z "$report" ] || fail "desktop-file-validate: $report"
 key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Name)" = Orvinta ] || fail "Name is not Orvinta"
 [ -n "$(key Comment)" ] || fail "no Comment"
 [ "$(key Icon)" = orvinta ] || fail "the entry does not name the installed icon"
-for category in Office Education; do
-  case ";$(key Categories)" in *";$category;"*) ;; *) fail "Categories lack $category" ;; esac
-done
+[ "$(key Categories)" = "Education;" ] || fail "Categories are not the one main category Education"
+# The manual page and the files a distribution asks for.
+[ -n "$(find "$prefix/share/man/man1" -name orvinta.1.gz)" ] || fail "no manual page"
+for doc in copyright changelog.gz; do [ -s "$prefix/share/doc/orvinta/$doc" ] || fail "no $doc"; done
 command=$(key Exec)
 [ -x "$command" ] || fail "the entry's command $command is not an installed executable"
 

@@ -3,6 +3,11 @@
 # screen. Every wait polls with a deadline; nothing relies on a fixed pause.
 # The caller sets: program (the executable), probe (screen_probe), session_dir (an empty folder).
 
+# The window titles hold "—", which xdotool matches only in a UTF-8 locale: one fixed locale for the
+# tools and the program, whatever the caller's environment sets (often none at all).
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 xvfb_pid=""
 app_pid=""
 # Geometry of the main window, set by wait_for_main_window.

@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "common/atomic_file.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 
@@ -23,19 +24,14 @@ QString ensure_folder() {
   return error ? QString::fromStdString(error.message()) : QString();
 }
 
-// Empty when written; otherwise the system's reason. QSaveFile writes beside the target and
-// renames over it, so a failed save leaves the earlier file as it was.
+// Empty when written; otherwise what failed and the system's reason. The earlier file is replaced
+// only by a complete one, and a link in its place is refused rather than written through.
 QString write_file(const QString& path, const QString& text) {
-  QSaveFile file(path);
-  // Text mode writes each line feed as the platform's line end.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return file.errorString();
-  const QByteArray bytes = text.toUtf8();
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return reason;
+  try {
+    common::replace_file(path.toStdString(), text.toStdString());
+  } catch (const std::exception& failure) {
+    return QString::fromStdString(failure.what());
   }
-  if (!file.commit()) return file.errorString();
   return {};
 }
 
@@ -43,7 +39,13 @@ QString write_file(const QString& path, const QString& text) {
 
 QString document_file_name(const QString& name) {
   QString safe = name;
-  safe.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+  // Control characters too: a line break would split the name, a NUL would cut it short.
+  for (QChar& c : safe) {
+    const QChar::Category kind = c.category();
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || kind == QChar::Other_Control ||
+        kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph)
+      c = QLatin1Char('_');
+  }
   return safe + QStringLiteral(".txt");
 }
 

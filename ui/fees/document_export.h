@@ -6,10 +6,11 @@
 class QFrame;
 class QWidget;
 
-// Saves `text` as prints/{name}.txt (every "/" and "\" of the name turned into "_", so the file
-// lands directly inside prints), replacing an earlier file only once the new one is complete.
+// Saves `text` as prints/{name}.txt (every "/", "\" and control character of the name turned into
+// "_", so the file lands directly inside prints under one line of name), replacing an earlier file
+// only once the new one is complete on the disk, and never through a link in its place.
 // Then the "Success" box and the file handed to the desktop's default application; or the
-// "Error" box with the system's reason. True when the file was saved.
+// "Error" box with what failed and the system's reason. True when the file was saved.
 bool export_invoice_to_file(QWidget* parent, const QString& text, const QString& name);
 
 // The file name a document of that name is saved under, inside prints.

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -31,7 +38,66 @@ store::InvoiceDetail invoice(std::int64_t number, double amount) {
           "2026-12-21", "Paid", "Kathmandu", "98000"};
 }
 
-class DocumentExportTest : public testsupport::ScreenFixture {};
+class DocumentExportTest : public testsupport::ScreenFixture {
+ protected:
+  // Saves a document far larger than the room left, over an earlier receipt_7165.txt: the only box
+  // is the error with `reason`, the earlier file is whole and nothing else is left in prints.
+  void expect_failed_save_keeps_earlier_file(const QString& reason) {
+    std::ofstream("prints/receipt_7165.txt") << "earlier\n";
+    boxes->shown.clear();
+    EXPECT_FALSE(export_invoice_to_file(nullptr, QString(256 * 1024, QLatin1Char('x')), "receipt_7165"));
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0],
+              (ShownDialog{"error",
+                           "Error",
+                           "Failed to save invoice: cannot write prints/receipt_7165.txt: " + reason,
+                           {}}));
+    EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), "earlier\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("prints"))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"receipt_7165.txt"});
+  }
+};
+
+// Works without privileges: past the file size limit a write fails with EFBIG (its signal ignored).
+TEST_F(DocumentExportTest, AWriteCutShortGivesTheErrorBoxAndKeepsTheEarlierFile) {
+  std::filesystem::create_directory("prints");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit limited = before;
+  limited.rlim_cur = 16 * 1024;
+  const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  expect_failed_save_keeps_earlier_file(QString::fromStdString(std::strerror(EFBIG)));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  ::signal(SIGXFSZ, handler);
+}
+
+TEST_F(DocumentExportTest, AFullDiskGivesTheErrorBoxAndKeepsTheEarlierFile) {
+  std::filesystem::create_directory("prints");
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  if (::mount("tmpfs", "prints", "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+  expect_failed_save_keeps_earlier_file(QString::fromStdString(std::strerror(ENOSPC)));
+  EXPECT_EQ(::umount("prints"), 0) << std::strerror(errno);
+}
+
+TEST_F(DocumentExportTest, ALinkInThePlaceOfTheFileIsLeftAsItIs) {
+  std::filesystem::create_directory("prints");
+  std::ofstream("elsewhere.txt") << "precious";
+  std::filesystem::create_symlink("../elsewhere.txt", "prints/receipt_7165.txt");
+  EXPECT_FALSE(export_invoice_to_file(nullptr, "receipt\n", "receipt_7165"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(
+      boxes->shown[0],
+      (ShownDialog{"error",
+                   "Error",
+                   "Failed to save invoice: cannot replace prints/receipt_7165.txt: it is a symbolic link",
+                   {}}));
+  EXPECT_EQ(std::filesystem::read_symlink("prints/receipt_7165.txt").string(), "../elsewhere.txt");
+  EXPECT_EQ(file_bytes("elsewhere.txt"), "precious");
+}
 
 TEST_F(DocumentExportTest, SavesIntoANewPrintsFolderThenReportsAndOpensTheFile) {
   ASSERT_FALSE(std::filesystem::exists("prints"));
@@ -55,7 +121,7 @@ TEST_F(DocumentExportTest, SavesIntoANewPrintsFolderThenReportsAndOpensTheFile) 
   EXPECT_EQ(files, 1);  // no temporary file left beside it
 }
 
-TEST_F(DocumentExportTest, NamesWithSlashesStayInsidePrintsAndAnEmptyNumberIsKept) {
+TEST_F(DocumentExportTest, NamesWithSlashesOrControlCharactersStayOneFileInsidePrints) {
   struct Case {
     QString name;
     std::string file;
@@ -64,6 +130,9 @@ TEST_F(DocumentExportTest, NamesWithSlashesStayInsidePrintsAndAnEmptyNumberIsKep
       {"receipt_A/B\\C", "prints/receipt_A_B_C.txt"},
       {"receipt_../../x", "prints/receipt_.._.._x.txt"},
       {"receipt_", "prints/receipt_.txt"},
+      // Control characters, as a pasted number may hold: one line of name, never cut short.
+      {QString::fromUtf8("receipt_71\n65\r\t\x7f"), "prints/receipt_71_65___.txt"},
+      {QString("receipt_71") + QChar(0) + "65" + QChar(0x1b) + QChar(0x2028), "prints/receipt_71_65__.txt"},
   };
   for (const Case& c : cases) {
     boxes->shown.clear();
@@ -72,6 +141,9 @@ TEST_F(DocumentExportTest, NamesWithSlashesStayInsidePrintsAndAnEmptyNumberIsKep
     EXPECT_EQ(boxes->shown.at(0).text, QString::fromStdString("Invoice saved to " + c.file));
   }
   EXPECT_FALSE(std::filesystem::exists("x.txt"));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("prints")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 5);
 }
 
 TEST_F(DocumentExportTest, APrintsFileInTheWayGivesTheErrorBoxAndOpensNothing) {
