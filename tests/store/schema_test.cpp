@@ -1,11 +1,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +15,7 @@
 #include "store/types.h"
 #include "store/users.h"
 #include "tests/support/db.h"
+#include "tests/support/killed_writer.h"
 #include "tests/support/records.h"
 #include "tests/support/sql_helpers.h"
 #include "tests/support/write_protected.h"
@@ -225,50 +222,13 @@ std::string file_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The journal begins with its magic number once the engine has synced it: from then on it is "hot",
-// and every later open must roll it back before reading.
-bool hot_journal() {
-  const std::string head = file_bytes(std::string(store::kDatabaseFile) + "-journal").substr(0, 8);
-  return head == std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-}
-
 // A writer killed halfway through a transaction leaves changed pages in the file and their old
 // contents in a hot journal. The start-up preparation rolls it back and starts on the data as it was.
 TEST(StartUp, RollsBackWhatAKilledWriterLeftHalfDone) {
   testsupport::init_test_db();
-  testsupport::run_sql(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-      "INSERT INTO student_attendance (reg_no, date, status) "
-      "SELECT 'S' || (i % 2000), '2026-01-' || (i % 28 + 1), 'P' FROM n");
+  testsupport::add_marks(20000);
   const auto before = testsupport::snapshot();
-
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    ::close(ready[0]);
-    try {
-      SQLite::Database db = store::get_connection();
-      // A cache this small writes changed pages into the file long before the commit.
-      db.exec("PRAGMA cache_size = 10");
-      db.exec("BEGIN IMMEDIATE");
-      db.exec("UPDATE student_attendance SET status = 'A'");
-      if (::write(ready[1], "x", 1) == 1) ::pause();
-    } catch (...) {
-    }
-    ::_exit(1);
-  }
-  ::close(ready[1]);
-  char mid_write = 0;
-  const bool reached = ::read(ready[0], &mid_write, 1) == 1;
-  ::close(ready[0]);
-  ::kill(writer, SIGKILL);
-  int status = 0;
-  ::waitpid(writer, &status, 0);
-  ASSERT_TRUE(reached) << "the writer failed before its update";
-  ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_TRUE(hot_journal());
+  ASSERT_TRUE(testsupport::kill_writer_midway());
   // What start-up did before: a connection that may not write cannot read past the journal.
   EXPECT_THROW(
       SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READONLY).execAndGet("SELECT 1 FROM users"),
