@@ -15,6 +15,29 @@ void need_sodium() {
   if (ready < 0) throw Error("The password library could not be started.");
 }
 
+// The number after `key` ("m=", "t=") in the string's parameters, or -1.
+long long parameter(std::string_view stored, std::string_view key) {
+  const std::size_t at = stored.find(key);
+  if (at == std::string_view::npos) return -1;
+  long long value = 0;
+  std::size_t i = at + key.size();
+  if (i >= stored.size() || stored[i] < '0' || stored[i] > '9') return -1;
+  for (; i < stored.size() && stored[i] >= '0' && stored[i] <= '9' && value < (1LL << 40); ++i)
+    value = value * 10 + (stored[i] - '0');
+  return value;
+}
+
+// A string from elsewhere (an imported backup) could ask for gigabytes or hours per check; such a
+// string matches no password rather than stall the sign-in. Accepted: memory times passes up to four
+// times that of the limits used here.
+bool affordable(std::string_view stored) {
+  const long long memory_kib = parameter(stored, "$m="), passes = parameter(stored, ",t=");
+  constexpr long long kMost =
+      4LL * (crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024) * crypto_pwhash_OPSLIMIT_INTERACTIVE;
+  return memory_kib >= 0 && passes >= 0 && memory_kib <= kMost && passes <= kMost &&
+         memory_kib * passes <= kMost;
+}
+
 }  // namespace
 
 std::string password_hash(std::string_view password) {
@@ -53,7 +76,7 @@ bool password_matches(const std::string& stored, std::string_view password) {
     const std::string digest = legacy_password_digest(password);
     return sodium_memcmp(digest.data(), stored.data(), digest.size()) == 0;
   }
-  if (stored.rfind(crypto_pwhash_STRPREFIX, 0) != 0) return false;
+  if (stored.rfind(crypto_pwhash_STRPREFIX, 0) != 0 || !affordable(stored)) return false;
   return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
 }
 

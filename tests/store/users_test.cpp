@@ -1,5 +1,6 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include "store/connection.h"
 #include "store/password_hash.h"
@@ -41,6 +42,20 @@ TEST(PasswordHash, OldDigestsStillMatchAndNothingElseDoes) {
         std::string("$argon2id$v=19$m=65536,t=2,p=1$broken")})
     EXPECT_FALSE(store::password_matches(stored, "abc")) << stored;
   EXPECT_FALSE(store::password_matches("", ""));
+}
+
+// A string from elsewhere that asks for far more work per check than the stored ones matches
+// nothing, so that it cannot hold up the sign-in; up to four times the usual work is accepted.
+TEST(PasswordHash, AStringAskingForTooMuchWorkMatchesNothing) {
+  const auto made = [](unsigned long long passes, std::size_t memory) {
+    char out[crypto_pwhash_STRBYTES];
+    EXPECT_EQ(crypto_pwhash_str(out, "abc", 3, passes, memory), 0);
+    return std::string(out);
+  };
+  const std::size_t usual = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+  EXPECT_TRUE(store::password_matches(made(3, usual), "abc"));      // 1.5 times the usual work
+  EXPECT_TRUE(store::password_matches(made(8, usual / 2), "abc"));  // twice
+  EXPECT_FALSE(store::password_matches(made(9, usual), "abc"));     // 4.5 times
 }
 
 TEST(VerifyLogin, MatchesNameAndPasswordExactly) {
