@@ -3,7 +3,9 @@
 // statement, prepared once on a connection that stays open, reading every cell without copying it) and
 // that limit plus the one overhead an operation may add ("fresh_us": its own connection, opened cold).
 // "history/" times the month and day look-ups on one year and on five years of marks; "mark/" one
-// mark on the large file and on an empty one. The ratio tables at the end are medians of the
+// mark on the large file and on an empty one. "durability/" times a registration and the marking of
+// all 2,000 students at the durability every connection uses (synchronous EXTRA) against the engine's
+// default (FULL); "password/" one sign-in. The ratio tables at the end are medians of the
 // repetitions.
 //
 //   build/store-rel/bench/store_bench            (add --benchmark_filter=... to run a subset)
@@ -32,6 +34,7 @@
 #include "store/schema.h"
 #include "store/stats.h"
 #include "store/students.h"
+#include "store/users.h"
 
 namespace {
 
@@ -362,6 +365,77 @@ void register_benchmarks(const std::vector<ReadCase>& cases) {
       ->Unit(benchmark::kMicrosecond);
 }
 
+// A commit at the durability every connection uses (EXTRA: the journal's deletion is synced too)
+// against the engine's default (FULL), side by side in each iteration, the order alternating.
+template <typename Op>
+void durability_pair(benchmark::State& state, Op op) {
+  use(g_folders.one_year_writes);
+  bool extra_first = false;
+  double full = 0;
+  for (auto _ : state) {
+    extra_first = !extra_first;
+    double times[2] = {0, 0};  // extra, full
+    for (int k = 0; k < 2; ++k) {
+      const bool extra = (k == 0) == extra_first;
+      store::set_durability(extra ? store::Durability::extra : store::Durability::full);
+      const auto t0 = Clock::now();
+      op();
+      times[extra ? 0 : 1] = micros(t0, Clock::now());
+    }
+    state.SetIterationTime(times[0] / 1e6);
+    full += times[1];
+  }
+  store::set_durability(store::Durability::extra);
+  state.counters["full_us"] = per_iteration(full);
+}
+
+void register_durability_benchmarks() {
+  benchmark::RegisterBenchmark("durability/register",
+                               [](benchmark::State& state) {
+                                 static int serial = 0;
+                                 durability_pair(state, [] {
+                                   store::StudentRecord s;
+                                   s.reg_no = "DUR" + std::to_string(++serial);
+                                   s.admission_no = s.symbol_no = s.reg_no;
+                                   s.academic_year = "2081";
+                                   s.student_name = "Durable Student";
+                                   s.gender = "Female";
+                                   s.course = "Physics";
+                                   s.student_number = "9800000000";
+                                   s.address = "Kathmandu";
+                                   if (!store::register_student(s).ok)
+                                     throw std::runtime_error("not registered");
+                                 });
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("durability/mark_2000",
+                               [](benchmark::State& state) {
+                                 static int serial = 0;
+                                 use(g_folders.one_year_writes);
+                                 std::vector<std::string> everyone;
+                                 for (const store::StudentBasic& s : store::get_all_student_basics())
+                                   if (s.reg_no.rfind("DUR", 0) != 0) everyone.push_back(s.reg_no);
+                                 if (everyone.size() != 2000) {
+                                   state.SkipWithError("not 2,000 students");
+                                   return;
+                                 }
+                                 durability_pair(state, [&] {
+                                   // A day of its own each time: 2,000 new marks in one transaction.
+                                   const std::string day = "2998-" + std::to_string(100000 + ++serial);
+                                   store::mark_students_attendance(everyone, day, "P");
+                                 });
+                               })
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  // One sign-in with the right password: the Argon2id check of the stored string.
+  benchmark::RegisterBenchmark("password/verify_login", [](benchmark::State& state) {
+    use(g_folders.empty);
+    for (auto _ : state)
+      if (!store::verify_login("admin", "bench-admin").ok) state.SkipWithError("sign-in failed");
+  })->Unit(benchmark::kMillisecond);
+}
+
 // Prints the median of repeated runs (or the run itself when not repeated) and keeps every
 // repetition's figures for the ratio tables.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -408,6 +482,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("%-34s %10.1f %10.1f %7.2f\n", kind, median(name, "time"), median(name, "empty_us"),
                     median_ratio(name, "time", "empty_us"));
     }
+    std::printf("\n%-34s %10s %10s %7s\n", "commit durability", "EXTRA us", "FULL us", "ratio");
+    for (const char* kind : {"register", "mark_2000"}) {
+      const std::string name = std::string("durability/") + kind;
+      if (median(name, "time") > 0)
+        std::printf("%-34s %10.1f %10.1f %7.2f\n", kind, median(name, "time"), median(name, "full_us"),
+                    median_ratio(name, "time", "full_us"));
+    }
+    if (median("password/verify_login", "time") > 0)
+      std::printf("\nsign-in, verify_login (Argon2id): %.1f ms\n", median("password/verify_login", "time"));
   }
 
  private:
@@ -459,6 +542,7 @@ int main(int argc, char** argv) {
   make_databases();
   const std::vector<ReadCase> cases = read_cases();
   register_benchmarks(cases);
+  register_durability_benchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios(cases);

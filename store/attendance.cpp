@@ -13,6 +13,7 @@
 #include "common/dates.h"
 #include "store/columns_in_order.h"
 #include "store/connection.h"
+#include "store/like_match.h"
 #include "store/writes.h"
 
 namespace store {
@@ -29,9 +30,9 @@ class MonthFilter {
         month_(year_month) {}
 
   // The condition on the given date column, with its parameters numbered from `first`.
-  std::string sql(const std::string& column, int first) const {
+  std::string sql(SQLite::Database& db, const std::string& column, int first) const {
+    if (!plain_) return like_condition(db, column, "?" + std::to_string(first), month_ + "-%");
     std::string condition = column;
-    if (!plain_) return condition.append(" LIKE ?").append(std::to_string(first));
     return condition.append(" >= ?")
         .append(std::to_string(first))
         .append(" AND ")
@@ -80,7 +81,7 @@ std::vector<SummaryRow> summary_rows(const std::string& year_month, const char* 
                       "COALESCE(SUM(CASE WHEN a.status = 'A' THEN 1 ELSE 0 END), 0), "
                       "COALESCE(SUM(CASE WHEN a.status = 'L' THEN 1 ELSE 0 END), 0) "
                       "FROM students s LEFT JOIN student_attendance a ON a.reg_no = s.reg_no AND " +
-                          month.sql("a.date", 1) + " GROUP BY s.reg_no ORDER BY " + order);
+                          month.sql(db, "a.date", 1) + " GROUP BY s.reg_no ORDER BY " + order);
   month.bind(q, 1);
   std::vector<SummaryRow> rows;
   while (q.executeStep()) {
@@ -116,7 +117,7 @@ AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
   SQLite::Database db = get_connection();
   // In storage order, so that of two marks with the same student and day number the later one stands.
   SQLite::Statement q(db, "SELECT reg_no, date, status FROM student_attendance WHERE " +
-                              month.sql("date", 1) + " ORDER BY id");
+                              month.sql(db, "date", 1) + " ORDER BY id");
   month.bind(q, 1);
   AttendanceMatrix matrix;
   // A month repeats the same students day after day: find each one's entry by hash, not by search.
@@ -197,7 +198,7 @@ IndividualReport get_individual_attendance_report(const std::string& reg_no, con
   const MonthFilter month(year_month);
   SQLite::Database db = get_connection();
   SQLite::Statement q(db, "SELECT date, status FROM student_attendance WHERE reg_no = ?1 AND " +
-                              month.sql("date", 2) + " ORDER BY date, id");
+                              month.sql(db, "date", 2) + " ORDER BY date, id");
   q.bind(1, reg_no);
   month.bind(q, 2);
   IndividualReport report{{}, empty_counts()};

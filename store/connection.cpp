@@ -1,10 +1,20 @@
 #include "store/connection.h"
 
+#include <atomic>
+
 namespace store {
+namespace {
+
+std::atomic<Durability> g_durability{Durability::extra};
+
+}  // namespace
+
+void set_durability(Durability level) { g_durability = level; }
 
 SQLite::Database get_connection() {
   SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   db.setBusyTimeout(5000);
+  db.exec(g_durability == Durability::extra ? "PRAGMA synchronous = EXTRA" : "PRAGMA synchronous = FULL");
   return db;
 }
 

@@ -5,6 +5,7 @@
 #include "store/columns_in_order.h"
 #include "store/connection.h"
 #include "store/fee_inserts.h"
+#include "store/like_match.h"
 #include "store/writes.h"
 
 namespace store {
@@ -175,11 +176,13 @@ std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no) {
 std::vector<FeeListingRow> search_invoices(const std::string& query) {
   if (query.empty()) return get_all_fees();
   SQLite::Database db = get_connection();
-  SQLite::Statement q(
-      db, std::string(kListingColumns) +
-              "WHERE CAST(f.invoice_no AS TEXT) LIKE ?1 OR f.reg_no LIKE ?1 OR s.student_name LIKE ?1 "
-              "ORDER BY f.invoice_no DESC");
-  q.bind(1, "%" + query + "%");
+  const std::string pattern = "%" + query + "%";
+  SQLite::Statement q(db, std::string(kListingColumns) + "WHERE " +
+                              like_condition(db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) + " OR " +
+                              like_condition(db, "f.reg_no", "?1", pattern) + " OR " +
+                              like_condition(db, "s.student_name", "?1", pattern) +
+                              " ORDER BY f.invoice_no DESC");
+  q.bind(1, pattern);
   return read_listing(q);
 }
 

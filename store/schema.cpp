@@ -1,9 +1,10 @@
 #include "store/schema.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "store/connection.h"
 #include "store/password_hash.h"
@@ -92,18 +93,55 @@ std::int64_t count_rows(SQLite::Database& db, const char* table) {
   return query.getColumn(0).getInt64();
 }
 
+// The name after "IF NOT EXISTS " or "ADD COLUMN " in one of the statements above.
+std::string created_name(std::string_view sql) {
+  for (std::string_view marker : {"IF NOT EXISTS ", "ADD COLUMN "}) {
+    const std::size_t at = sql.find(marker);
+    if (at == std::string_view::npos) continue;
+    const std::string_view rest = sql.substr(at + marker.size());
+    return std::string(rest.substr(0, rest.find(' ')));
+  }
+  throw Error("no name in: " + std::string(sql));
+}
+
+bool has_row(SQLite::Database& db, const char* sql, const std::string& name) {
+  SQLite::Statement query(db, sql);
+  query.bind(1, name);
+  return query.executeStep();
+}
+
+// True when every statement of init_db would change nothing: each table and index exists, each upgrade
+// group's first column is there (so the group stops at once), and accounts and courses have rows.
+bool complete(SQLite::Database& db) {
+  const auto tables_exist = [&](const auto& statements) {
+    for (const char* sql : statements)
+      if (!find_table(db.getHandle(), created_name(sql))) return false;
+    return true;
+  };
+  if (!tables_exist(kCreateBefore) || !tables_exist(kCreateAfter)) return false;
+  for (const char* sql : kIndexes)
+    if (!has_row(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE",
+                 created_name(sql)))
+      return false;
+  for (const char* first : {kUpgradeGroup1[0], kUpgradeGroup2[0]})
+    if (!has_row(db, "SELECT 1 FROM pragma_table_info('students') WHERE name = ?1 COLLATE NOCASE",
+                 created_name(first)))
+      return false;
+  return count_rows(db, "users") > 0 && count_rows(db, "courses") > 0;
+}
+
 }  // namespace
 
 void open_database_file() {
-  SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  // The engine opens a file it may not write read-only, without a word.
-  if (sqlite3_db_readonly(db.getHandle(), "main") == 1) throw Error("attempt to write a readonly database");
+  // Opening reads nothing yet: the first read is what finds a file that is no database, and what rolls
+  // back a journal that a killed writer left (the connection may write whenever the file allows it).
+  SQLite::Database db = get_connection();
+  count_rows(db, "sqlite_master");
 }
 
 bool needs_first_run() {
   if (!std::filesystem::exists(kDatabaseFile)) return true;
-  SQLite::Database db(kDatabaseFile, SQLite::OPEN_READONLY);
-  db.setBusyTimeout(5000);
+  SQLite::Database db = get_connection();
   if (!find_table(db.getHandle(), "users")) return true;
   return count_rows(db, "users") == 0;
 }
@@ -111,6 +149,8 @@ bool needs_first_run() {
 void init_db(const FirstRunSettings& settings) {
   {
     SQLite::Database db = get_connection();
+    // A complete database is left untouched, so that a write-protected one still starts.
+    if (complete(db)) return;
     for (const char* sql : kCreateBefore) db.exec(sql);
     run_group(db, kUpgradeGroup1);
     run_group(db, kUpgradeGroup2);

@@ -10,15 +10,17 @@ struct FirstRunSettings {
   std::string teacher_password;
 };
 
-// Opens the database file for writing, creating it when missing, and closes it again. Start-up calls
-// it before any window, so that a folder where the file cannot be created or written shows its error
-// first. Failures are thrown with the engine's text.
+// Opens the database file, creating it when missing, reads its schema and closes it again. Start-up
+// calls it before any window, so that a file that cannot be created or opened shows its error first.
+// The file is opened for writing when it allows it, so a journal left by a killed writer is rolled
+// back here. Failures are thrown with the engine's text.
 void open_database_file();
 
 // True when `users` has no rows (or does not exist yet): start-up must ask for first-run settings.
 bool needs_first_run();
 
 // Creates what is missing, upgrades `students`, seeds accounts and courses when their tables are empty.
+// A database that lacks nothing is only read, so a write-protected one can be used for look-ups.
 // Failures other than the tolerated column additions are thrown to the caller.
 void init_db(const FirstRunSettings& settings);
 

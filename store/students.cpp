@@ -4,6 +4,7 @@
 
 #include "store/columns_in_order.h"
 #include "store/connection.h"
+#include "store/like_match.h"
 #include "store/writes.h"
 
 namespace store {
@@ -110,13 +111,14 @@ Outcome delete_student(const std::string& reg_no) {
 
 std::vector<StudentSearchRow> search_students(const std::string& query) {
   SQLite::Database db = get_connection();
-  const char* columns =
+  const std::string pattern = contains_pattern(query);
+  std::string sql =
       "SELECT reg_no, admission_no, student_name, gender, course, student_number FROM students ";
-  SQLite::Statement q(db,
-                      std::string(columns) + (query.empty() ? "ORDER BY rowid"
-                                                            : "WHERE reg_no LIKE ?1 OR student_name LIKE ?1 "
-                                                              "ORDER BY rowid"));
-  if (!query.empty()) q.bind(1, contains_pattern(query));
+  if (!query.empty())
+    sql += "WHERE " + like_condition(db, "reg_no", "?1", pattern) + " OR " +
+           like_condition(db, "student_name", "?1", pattern) + " ";
+  SQLite::Statement q(db, sql + "ORDER BY rowid");
+  if (!query.empty()) q.bind(1, pattern);
   std::vector<StudentSearchRow> rows;
   while (q.executeStep()) {
     ColumnsInOrder cells(q);
@@ -146,11 +148,11 @@ std::optional<StudentRecord> get_student(const std::string& reg_no) {
 
 std::optional<StudentRecord> find_student(const std::string& query) {
   SQLite::Database db = get_connection();
-  SQLite::Statement q(db,
-                      std::string("SELECT ") + kStudentColumns +
-                          " FROM students WHERE reg_no = ?1 OR student_name LIKE ?2 ORDER BY rowid LIMIT 1");
+  const std::string pattern = contains_pattern(query);
+  SQLite::Statement q(db, std::string("SELECT ") + kStudentColumns + " FROM students WHERE reg_no = ?1 OR " +
+                              like_condition(db, "student_name", "?2", pattern) + " ORDER BY rowid LIMIT 1");
   q.bind(1, query);
-  q.bind(2, contains_pattern(query));
+  q.bind(2, pattern);
   if (!q.executeStep()) return std::nullopt;
   return read_student(q);
 }

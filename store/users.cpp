@@ -2,27 +2,89 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <exception>
+
+#include "common/text_forms.h"
 #include "store/columns_in_order.h"
 #include "store/connection.h"
 #include "store/password_hash.h"
 #include "store/writes.h"
 
 namespace store {
+namespace {
+
+// A user name as two names are compared for sameness: surrounding blanks gone, A-Z as a-z.
+std::string comparable(const std::string& username) {
+  std::string text = common::trim(username);
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Replaces an old digest by the Argon2id form of the same password. The sign-in has succeeded
+// either way: on a write-protected file, or under another copy's lock, the next sign-in tries again.
+void upgrade_digest(const std::string& username, const std::string& digest, std::string_view password) {
+  try {
+    const std::string hash = password_hash(password);
+    write_transaction([&](SQLite::Database& db) {
+      SQLite::Statement update(db, "UPDATE users SET password = ? WHERE username = ? AND password = ?");
+      update.bind(1, hash);
+      update.bind(2, username);
+      update.bind(3, digest);
+      update.exec();
+    });
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
 
 LoginResult verify_login(const std::string& username, const std::string& password) {
-  SQLite::Database db = get_connection();
-  SQLite::Statement query(db, "SELECT role FROM users WHERE username = ? AND password = ?");
-  query.bind(1, username);
-  query.bind(2, password_hash(password));
-  if (!query.executeStep()) return {false, std::nullopt};
-  return {true, ColumnsInOrder(query).text()};
+  struct Account {
+    std::string stored, role;
+  };
+  std::vector<Account> accounts;
+  {
+    SQLite::Database db = get_connection();
+    SQLite::Statement query(db, "SELECT password, role FROM users WHERE username = ? ORDER BY rowid");
+    query.bind(1, username);
+    while (query.executeStep()) {
+      ColumnsInOrder cells(query);
+      Account account;
+      account.stored = cells.text();
+      account.role = cells.text();
+      accounts.push_back(std::move(account));
+    }
+  }
+  if (accounts.empty()) {
+    // As long as a wrong password, so that the time taken does not tell which names have accounts.
+    static const std::string unused = password_hash("");
+    password_matches(unused, password);
+    return {false, std::nullopt};
+  }
+  for (const Account& account : accounts) {
+    if (!password_matches(account.stored, password)) continue;
+    if (is_legacy_digest(account.stored)) upgrade_digest(username, account.stored, password);
+    return {true, account.role};
+  }
+  return {false, std::nullopt};
 }
 
 Outcome create_user(const std::string& username, const std::string& password, const std::string& role) {
+  const std::string wanted = comparable(username);
+  if (wanted.empty()) return {false, "Username cannot be empty."};
+  // Hashed before the write lock is taken: it takes a noticeable fraction of a second.
+  const std::string hash = password_hash(password);
   return write_transaction([&](SQLite::Database& db) -> Outcome {
+    SQLite::Statement names(db, "SELECT username FROM users ORDER BY rowid");
+    while (names.executeStep()) {
+      const std::string existing = ColumnsInOrder(names).text();
+      if (existing == username) return {false, "Username already exists."};
+      if (comparable(existing) == wanted) return {false, "Username already exists as \"" + existing + "\"."};
+    }
     SQLite::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
     insert.bind(1, username);
-    insert.bind(2, password_hash(password));
+    insert.bind(2, hash);
     insert.bind(3, role);
     if (!exec_unless_refused(insert)) return {false, "Username already exists."};
     return {true, "User created."};
@@ -41,9 +103,10 @@ std::vector<UserRow> get_all_users() {
 }
 
 Outcome update_user_password(const std::string& username, const std::string& new_password) {
+  const std::string hash = password_hash(new_password);
   write_transaction([&](SQLite::Database& db) {
     SQLite::Statement update(db, "UPDATE users SET password = ? WHERE username = ?");
-    update.bind(1, password_hash(new_password));
+    update.bind(1, hash);
     update.bind(2, username);
     update.exec();
   });

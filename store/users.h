@@ -20,9 +20,14 @@ struct UserRow {
   friend bool operator==(const UserRow&, const UserRow&) = default;
 };
 
-// Exact, case-sensitive match of user name and password hash.
+// Exact, case-sensitive match of the user name; the password is checked against the stored Argon2id
+// string or, for accounts from older versions, SHA-256 digest, which this sign-in replaces by an
+// Argon2id string. Answers at once: any delay between attempts belongs to the sign-in window.
 LoginResult verify_login(const std::string& username, const std::string& password);
-// (true, "User created.") or (false, "Username already exists."); other failures are thrown.
+// (true, "User created."); (false, "Username cannot be empty.") for a name of blanks only;
+// (false, "Username already exists.") for an existing name, and (false, "Username already exists as
+// \"{name}\".") for one that differs from an existing name only in surrounding blanks or the case of
+// A-Z. Other failures are thrown.
 Outcome create_user(const std::string& username, const std::string& password, const std::string& role);
 // Accounts in storage order; hashes are never returned.
 std::vector<UserRow> get_all_users();

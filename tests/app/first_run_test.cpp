@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,11 @@
 #include "app/startup.h"
 #include "store/schema.h"
 #include "store/users.h"
+#include "tests/support/db.h"
+#include "tests/support/killed_writer.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/sql_helpers.h"
+#include "tests/support/write_protected.h"
 
 namespace {
 
@@ -89,18 +94,15 @@ TEST(FirstRun, ADatabaseThatCannotBeCreatedIsReportedBeforeAnyWindow) {
     const char* name;
     std::string folder;
   };
-  std::vector<Place> places = {{"a link into a missing folder", "linked"}};
-  // A read-only folder stops every user but the superuser, who may write anywhere.
-  if (::geteuid() != 0) places.push_back({"a read-only folder", "read-only"});
+  const Place places[] = {{"a link into a missing folder", "linked"}, {"a read-only folder", "read-only"}};
   for (const Place& place : places) {
     SCOPED_TRACE(place.name);
     const fs::path home = fs::current_path();
     fs::create_directory(place.folder);
     fs::current_path(place.folder);
     if (place.folder == "linked") fs::create_symlink("missing/brellin.db", "brellin.db");
-    if (place.folder == "read-only") {
-      ASSERT_EQ(::chmod(".", 0555), 0);
-    }
+    std::optional<testsupport::WriteProtected> protect;
+    if (place.folder == "read-only") protect.emplace(testsupport::WriteProtected::folder, ".");
 
     ScriptedDialogs& dialogs = ScriptedDialogs::install();
     // Closes a window that start-up opens instead, so that the test fails rather than waits.
@@ -122,7 +124,7 @@ TEST(FirstRun, ADatabaseThatCannotBeCreatedIsReportedBeforeAnyWindow) {
         << dialogs.last().text.toStdString();
     set_dialogs(nullptr);
 
-    if (place.folder == "read-only") ::chmod(".", 0755);
+    protect.reset();
     fs::current_path(home);
   }
 }
@@ -133,6 +135,34 @@ TEST(FirstRun, AnExistingAccountSkipsTheFirstRunWindow) {
   EXPECT_EQ(prepare_database(), Prepared::ready);
   EXPECT_TRUE(dialogs.shown.empty());
   set_dialogs(nullptr);
+}
+
+// After a writer was killed halfway, start-up rolls its journal back and starts without a word.
+TEST(FirstRun, AJournalLeftByAKilledWriterIsRolledBackAtStartUp) {
+  testsupport::init_test_db();
+  testsupport::add_marks(20000);
+  ASSERT_TRUE(testsupport::kill_writer_midway());
+  ScriptedDialogs& dialogs = ScriptedDialogs::install();
+  EXPECT_EQ(prepare_database(), Prepared::ready);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_FALSE(testsupport::hot_journal());
+  EXPECT_EQ(testsupport::count_rows("student_attendance"), 20000);
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM student_attendance WHERE status <> 'P'").getInt(), 0);
+  set_dialogs(nullptr);
+}
+
+// A complete database that may not be written starts as any other: no window, no box.
+TEST(FirstRun, AWriteProtectedCompleteDatabaseStarts) {
+  testsupport::init_test_db();
+  for (const auto kind : {testsupport::WriteProtected::file, testsupport::WriteProtected::folder}) {
+    const testsupport::WriteProtected protect(kind,
+                                              kind == testsupport::WriteProtected::file ? "brellin.db" : ".");
+    ScriptedDialogs& dialogs = ScriptedDialogs::install();
+    EXPECT_EQ(prepare_database(), Prepared::ready) << kind;
+    EXPECT_TRUE(dialogs.shown.empty());
+    set_dialogs(nullptr);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/startup.h"
 #include "tests/support/db.h"
@@ -119,6 +123,59 @@ TEST_F(Login, AStoreFailureAbandonsTheAttemptWithAnErrorBox) {
   EXPECT_EQ(dialogs->last().title, "Error");
   EXPECT_EQ(root->centralWidget(), screen);
   EXPECT_TRUE(signed_in_role.isEmpty());
+}
+
+// After five failures in a row each further attempt waits before it is answered: 1 s, doubling, at
+// most 30 s. The test's own clock stands in for the window's timer, so no real second passes.
+TEST_F(Login, AfterFiveFailuresInARowEachAttemptWaitsLongerUpToThirtySeconds) {
+  std::vector<std::chrono::milliseconds> waits;
+  std::function<void()> pending;
+  screen->delay = [&](std::chrono::milliseconds wait, std::function<void()> answer) {
+    waits.push_back(wait);
+    pending = std::move(answer);
+  };
+  type("admin", "wrong");
+  for (int i = 0; i < 5; ++i) QTest::keyClick(screen->pass_ent, Qt::Key_Return);
+  EXPECT_TRUE(waits.empty());
+  ASSERT_EQ(dialogs->shown.size(), 5u);
+
+  std::size_t boxes = 5;
+  for (int seconds : {1, 2, 4, 8, 16, 30, 30}) {
+    SCOPED_TRACE(seconds);
+    QTest::keyClick(screen->pass_ent, Qt::Key_Return);
+    // Pressing again while the attempt waits is no further attempt.
+    QTest::mouseClick(screen->login_btn, Qt::LeftButton);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(waits.back(), std::chrono::seconds(seconds));
+    EXPECT_EQ(dialogs->shown.size(), boxes);  // not answered before its time
+    std::exchange(pending, nullptr)();
+    ASSERT_EQ(dialogs->shown.size(), ++boxes);
+    EXPECT_EQ(dialogs->last().title, "Login Failed");
+  }
+  EXPECT_EQ(waits.size(), 7u);
+
+  // The right password is answered after its wait too, and the success starts the count afresh.
+  screen->pass_ent->clear();
+  type("admin", testsupport::kAdminPassword);
+  QTest::mouseClick(screen->login_btn, Qt::LeftButton);
+  EXPECT_TRUE(signed_in_role.isEmpty());
+  ASSERT_TRUE(pending);
+  std::exchange(pending, nullptr)();
+  EXPECT_EQ(signed_in_role, "admin");
+  screen->pass_ent->clear();
+  type("admin", "wrong");
+  screen->handle_login();
+  EXPECT_EQ(waits.size(), 8u);
+  EXPECT_EQ(dialogs->shown.size(), boxes + 1);
+}
+
+// Without a stand-in the wait is a timer of the window: the attempt returns to the event loop
+// unanswered, so the window keeps painting, instead of blocking until the answer.
+TEST_F(Login, TheWaitLeavesTheWindowToTheEventLoop) {
+  type("admin", "wrong");
+  for (int i = 0; i < 6; ++i) QTest::keyClick(screen->pass_ent, Qt::Key_Return);
+  EXPECT_EQ(dialogs->shown.size(), 5u);
+  EXPECT_FALSE(root->grab().isNull());
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "bench/support/institute.h"
 #include "common/utf8.h"
 #include "store/connection.h"
-#include "store/password_hash.h"
 #include "store/script_reader.h"
 #include "store/students.h"
 #include "tests/support/db.h"
@@ -135,6 +134,13 @@ void add_awkward_rows(int first_invoice = 7) {
 
 TEST(ExportSqlFile, NewDatabaseGivesTheWholeBackupText) {
   testsupport::init_test_db();
+  // Each password is stored with its own salt: the backup carries the stored text as it is.
+  const auto stored_password = [](const char* user) {
+    SQLite::Database db = store::get_connection();
+    SQLite::Statement q(db, "SELECT password FROM users WHERE username = ?");
+    q.bind(1, user);
+    return q.executeStep() ? q.getColumn(0).getString() : std::string();
+  };
   ASSERT_EQ(store::export_sql_file("backup.sql"), (store::Outcome{true, "Database exported to backup.sql"}));
   std::string text = read_file("backup.sql");
 
@@ -182,10 +188,10 @@ TEST(ExportSqlFile, NewDatabaseGivesTheWholeBackupText) {
       "-- Table: users\n"
       "-- Rows: 2\n"
       "INSERT OR REPLACE INTO users (username, password, role) VALUES ('admin', '" +
-      store::password_hash(testsupport::kAdminPassword) +
+      stored_password("admin") +
       "', 'admin');\n"
       "INSERT OR REPLACE INTO users (username, password, role) VALUES ('teacher', '" +
-      store::password_hash(testsupport::kTeacherPassword) +
+      stored_password("teacher") +
       "', 'teacher');\n"
       "\n"
       "-- Table: receipts\n"
@@ -555,6 +561,8 @@ std::pair<store::Outcome, std::vector<std::string>> run_in_new_database(
   fs::create_directory(folder);
   fs::current_path(folder);
   testsupport::init_test_db();
+  // Every database salts its passwords afresh: the same stored text keeps two of them comparable.
+  testsupport::run_sql("UPDATE users SET password = 'stored-' || username");
   write_file("script.sql", script);
   const store::Outcome outcome = run(script);
   std::pair<store::Outcome, std::vector<std::string>> result{outcome, whole_state()};

@@ -2,14 +2,23 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "store/connection.h"
+#include "store/password_hash.h"
 #include "store/schema.h"
+#include "store/students.h"
 #include "store/types.h"
+#include "store/users.h"
 #include "tests/support/db.h"
+#include "tests/support/killed_writer.h"
+#include "tests/support/records.h"
 #include "tests/support/sql_helpers.h"
+#include "tests/support/write_protected.h"
 
 namespace {
 
@@ -73,10 +82,8 @@ TEST(InitDb, NewFileHasTenTablesTwoAccountsAndFourCourses) {
 
   EXPECT_EQ(strings(db, "SELECT username || ':' || role FROM users ORDER BY rowid"),
             (std::vector<std::string>{"admin:admin", "teacher:teacher"}));
-  for (const std::string& hash : strings(db, "SELECT password FROM users")) {
-    EXPECT_EQ(hash.size(), 64u);
-    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos) << hash;
-  }
+  for (const std::string& hash : strings(db, "SELECT password FROM users"))
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
   EXPECT_EQ(strings(db, "SELECT course_name FROM courses ORDER BY rowid"),
             (std::vector<std::string>{"web devlopment", "Arts", "Commerce", "Management"}));
   for (const char* table : {"course_fees", "students", "student_attendance", "fees", "teachers", "receipts"})
@@ -208,6 +215,82 @@ TEST(InitDb, UnusableFileReachesTheCaller) {
     std::fclose(f);
   }
   EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A writer killed halfway through a transaction leaves changed pages in the file and their old
+// contents in a hot journal. The start-up preparation rolls it back and starts on the data as it was.
+TEST(StartUp, RollsBackWhatAKilledWriterLeftHalfDone) {
+  testsupport::init_test_db();
+  testsupport::add_marks(20000);
+  const auto before = testsupport::snapshot();
+  ASSERT_TRUE(testsupport::kill_writer_midway());
+  // What start-up did before: a connection that may not write cannot read past the journal.
+  EXPECT_THROW(
+      SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READONLY).execAndGet("SELECT 1 FROM users"),
+      SQLite::Exception);
+
+  ASSERT_NO_THROW(store::open_database_file());
+  EXPECT_FALSE(store::needs_first_run());
+  ASSERT_NO_THROW(store::init_db({}));
+  EXPECT_FALSE(std::filesystem::exists(std::string(store::kDatabaseFile) + "-journal"));
+  EXPECT_EQ(testsupport::snapshot(), before);
+  SQLite::Database db = store::get_connection();
+  EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}
+
+// A complete database on a write-protected file or in a write-protected folder starts as before: it
+// is only read, look-ups and sign-in work (an old digest stays as it is), and each write fails with
+// the engine's text.
+TEST(StartUp, ACompleteWriteProtectedDatabaseIsOnlyRead) {
+  using testsupport::WriteProtected;
+  const char* engine_text = "attempt to write a readonly database";
+  const struct {
+    WriteProtected::Kind kind;
+    const char* path;
+  } places[] = {{WriteProtected::file, store::kDatabaseFile}, {WriteProtected::folder, "."}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.path);
+    std::filesystem::remove(store::kDatabaseFile);
+    testsupport::init_test_db();
+    testsupport::add_student("S1", "Ram Thapa");
+    testsupport::run_sql("UPDATE users SET password = '" +
+                         store::legacy_password_digest(testsupport::kAdminPassword) +
+                         "' WHERE username = 'admin'");
+    const std::string bytes = file_bytes(store::kDatabaseFile);
+    {
+      const WriteProtected protect(place.kind, place.path);
+      ASSERT_NO_THROW(store::open_database_file());
+      EXPECT_FALSE(store::needs_first_run());
+      ASSERT_NO_THROW(store::init_db({}));
+
+      ASSERT_EQ(store::search_students("ram").size(), 1u);
+      EXPECT_EQ(store::verify_login("admin", testsupport::kAdminPassword).role, "admin");
+      EXPECT_EQ(store::verify_login("teacher", testsupport::kTeacherPassword).role, "teacher");
+
+      try {
+        store::register_student(testsupport::sample_student("S2", "Sita Rai"));
+        ADD_FAILURE() << "the registration was stored";
+      } catch (const SQLite::Exception& e) {
+        EXPECT_STREQ(e.what(), engine_text);
+      }
+      store::StudentRecord changed = *store::get_student("S1");
+      changed.student_name = "Ram Bahadur Thapa";
+      EXPECT_EQ(store::update_student(changed), (store::Outcome{false, engine_text}));
+    }
+    EXPECT_EQ(file_bytes(store::kDatabaseFile), bytes);
+    EXPECT_FALSE(std::filesystem::exists(std::string(store::kDatabaseFile) + "-journal"));
+  }
+}
+
+// Start-up stops only where the file cannot be opened or created, with the engine's reason.
+TEST(StartUp, AFileThatIsNoDatabaseStopsTheStart) {
+  std::ofstream(store::kDatabaseFile) << "plain text where the database should be, long enough for a header";
+  EXPECT_THROW(store::open_database_file(), SQLite::Exception);
 }
 
 }  // namespace

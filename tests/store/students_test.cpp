@@ -8,6 +8,7 @@
 #include "store/attendance.h"
 #include "store/connection.h"
 #include "store/fees.h"
+#include "store/like_match.h"
 #include "store/students.h"
 #include "tests/support/db.h"
 #include "tests/support/records.h"
@@ -222,6 +223,110 @@ TEST(FindStudent, ReturnsTheFirstStoredMatchWithoutRegNoPrecedence) {
     EXPECT_EQ(found ? std::optional<std::string>(found->reg_no) : std::nullopt, c.reg_no) << c.query;
   }
   EXPECT_EQ(store::find_student("Kiran"), store::get_student("12"));
+}
+
+// Past the engine's limit on LIKE patterns, the same rules hold: checked against the engine's own LIKE
+// on patterns it takes.
+TEST(LikeMatches, ReadsAPatternAsTheEnginesLike) {
+  SQLite::Database db(":memory:");
+  const struct {
+    const char* pattern;
+    const char* text;
+    bool match;
+  } cases[] = {
+      {"%ram%", "Sita Ramírez", true},
+      {"%RAM%", "ram", true},
+      {"%ram%", "Rm", false},
+      {"a_b", "axb", true},
+      {"a_b", "ab", false},
+      {"a_b", "aéb", true},  // "_": one character
+      {"a%b", "ab", true},
+      {"a%b", "a-b-c", false},
+      {"%a%b%c%", "xaybzc", true},
+      {"%aab%", "aaab", true},
+      {"%aab%", "abab", false},
+      {"%", "", true},
+      {"_", "", false},
+      {"", "", true},
+      {"", "x", false},
+      {"%ÉVA%", "Éva", true},
+      {"%éva%", "Éva", false},
+      {"%eva%", "Éva", false},
+      {"%[a]%", "[a]", true},
+      {"%*%", "x", false},
+      {"%%ab%%", "xaby", true},
+      {"%12%", "3123", true},
+      {"%_%_%", "é", false},
+      {"ß", "SS", false},
+  };
+  SQLite::Statement like(db, "SELECT ?2 LIKE ?1");
+  for (const auto& c : cases) {
+    like.bind(1, c.pattern);
+    like.bind(2, c.text);
+    ASSERT_TRUE(like.executeStep());
+    EXPECT_EQ(like.getColumn(0).getInt() == 1, c.match) << c.pattern << " / " << c.text << " (engine)";
+    EXPECT_EQ(store::like_matches(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+    like.reset();
+  }
+  // And on short texts of a few letters, made in every arrangement a fixed seed gives.
+  const std::string letters[] = {"a", "A", "b", "é", "%", "_"};
+  std::uint32_t seed = 12345;
+  const auto draw = [&](int longest) {
+    std::string out;
+    seed = seed * 1103515245u + 12345u;
+    for (int n = static_cast<int>(seed >> 16) % (longest + 1); n > 0; --n) {
+      seed = seed * 1103515245u + 12345u;
+      out += letters[(seed >> 16) % 6];
+    }
+    return out;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string pattern = draw(5), text = draw(6);
+    like.bind(1, pattern);
+    like.bind(2, text);
+    ASSERT_TRUE(like.executeStep());
+    EXPECT_EQ(store::like_matches(pattern, text), like.getColumn(0).getInt() == 1)
+        << pattern << " / " << text;
+    like.reset();
+  }
+}
+
+// A search text of any length finds what contains it, or nothing; never the engine's "LIKE or GLOB
+// pattern too complex".
+TEST(SearchStudents, TextsPastTheEnginesPatternLimitFindWhatContainsThem) {
+  testsupport::init_test_db();
+  const std::string long_text(100000, 'k');
+  testsupport::add_student("L-1", "Long " + long_text + " Name");
+  testsupport::add_student("R-2", "Ram Thapa");
+  ASSERT_TRUE(store::add_fee("L-1", 100, "Admission Fee", "2026-01-05", "Paid").ok);
+  ASSERT_TRUE(store::add_fee("R-2", 200, "Admission Fee", "2026-01-05", "Paid").ok);
+  const struct {
+    std::string query;
+    std::vector<std::string> students;
+  } cases[] = {
+      {long_text, {"L-1"}},
+      {"LONG " + long_text, {"L-1"}},  // A-Z still without case
+      {long_text + "x", {}},
+      {std::string(100000, 'r'), {}},
+      {std::string(60000, '%') + "ram", {"R-2"}},  // wildcards still wildcards
+      {std::string(60000, '_'), {"L-1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query.substr(0, 8) + "... of " + std::to_string(c.query.size()));
+    EXPECT_EQ(reg_nos(store::search_students(c.query)), c.students);
+    const auto found = store::find_student(c.query);
+    EXPECT_EQ(found ? found->reg_no : "", c.students.empty() ? "" : c.students.front());
+    std::vector<std::string> invoiced;
+    for (const auto& row : store::search_invoices(c.query)) invoiced.push_back(row.reg_no);
+    EXPECT_EQ(invoiced, c.students);
+  }
+  // So does a month typed as a long text.
+  testsupport::run_sql(
+      "INSERT INTO student_attendance (reg_no, date, status) VALUES ('R-2', '2026-01-05', 'P')");
+  EXPECT_TRUE(store::get_student_attendance_matrix(std::string(100000, 'k')).empty());
+  EXPECT_EQ(store::get_student_attendance_matrix(std::string(60000, '%')),
+            (store::AttendanceMatrix{{"R-2", {{5, "P"}}}}));
+  EXPECT_EQ(store::get_individual_attendance_report("R-2", "2026" + std::string(60000, '%')).rows.size(), 1u);
 }
 
 TEST(StudentBasics, ListEveryStudentInStorageOrder) {

@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "store/users.h"
 #include "ui/shell/building_blocks.h"
@@ -29,7 +31,12 @@ QLabel* card_label(const QString& text, const QFont& font, const char* colour, Q
 }  // namespace
 
 LoginScreen::LoginScreen(QMainWindow* root_window, SuccessHandler success)
-    : QWidget(root_window), root(root_window), on_success(std::move(success)) {
+    : QWidget(root_window),
+      root(root_window),
+      on_success(std::move(success)),
+      delay([this](std::chrono::milliseconds wait, std::function<void()> answer) {
+        QTimer::singleShot(wait, this, std::move(answer));
+      }) {
   setObjectName(QStringLiteral("login_screen"));
   root->setWindowTitle(QStringLiteral("Orvinta — Login"));
   root->setStyleSheet(QStringLiteral("QMainWindow { background: #0f1923; }"));
@@ -105,14 +112,34 @@ LoginScreen::LoginScreen(QMainWindow* root_window, SuccessHandler success)
 }
 
 void LoginScreen::handle_login() {
+  // Return pressed again while an attempt waits is not a further attempt.
+  if (waiting_) return;
+  if (failures_in_row_ < kFreeFailures) {
+    answer();
+    return;
+  }
+  // 1 s after the fifth failure in a row, doubling with each further one, at most 30 s. The window
+  // waits on a timer, so it keeps painting; the store's check itself answers at once.
+  const int doublings = std::min(failures_in_row_ - kFreeFailures, 5);
+  const auto wait = std::min(std::chrono::milliseconds(1000 << doublings), std::chrono::milliseconds(30000));
+  waiting_ = true;
+  delay(wait, [this] {
+    waiting_ = false;
+    run_guarded(this, [this] { answer(); });
+  });
+}
+
+void LoginScreen::answer() {
   const QString username = trimmed(user_ent->text());
   // Same white space as trimmed(), without copying the password into further buffers.
   const QString password = pass_ent->text().trimmed();
   const store::LoginResult result = store::verify_login(username.toStdString(), password.toStdString());
   if (!result.ok) {
+    ++failures_in_row_;
     dialogs().error(this, QStringLiteral("Login Failed"), QStringLiteral("Invalid username or password"));
     return;
   }
+  failures_in_row_ = 0;
   // The sign-in widgets go away; deletion waits until this slot has returned.
   QWidget* old = root->takeCentralWidget();
   if (old) {

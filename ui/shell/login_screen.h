@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
 class QLineEdit;
@@ -22,4 +23,17 @@ class LoginScreen : public QWidget {
   QLineEdit* user_ent = nullptr;
   QLineEdit* pass_ent = nullptr;
   QPushButton* login_btn = nullptr;
+
+  // Calls `answer` once `wait` has passed, the window painting and taking events meanwhile. A
+  // single-shot timer of this window; tests put their own clock here.
+  using Delay = std::function<void(std::chrono::milliseconds wait, std::function<void()> answer)>;
+  Delay delay;
+
+ private:
+  void answer();
+
+  // After this many failed attempts in a row, each further attempt waits before it is answered.
+  static constexpr int kFreeFailures = 5;
+  int failures_in_row_ = 0;
+  bool waiting_ = false;
 };
