@@ -18,7 +18,7 @@ struct SqlFileText;
 class DataManagementScreen : public Screen {
   Q_OBJECT
  public:
-  explicit DataManagementScreen(AttendanceApp* app);
+  explicit DataManagementScreen(const ScreenContext& context);
   ~DataManagementScreen() override;
 
   // "BROWSE": choose a file and show its text in the preview.

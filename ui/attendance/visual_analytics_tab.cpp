@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <variant>
 
@@ -10,6 +9,7 @@
 #include "store/stats.h"
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/visual_chart.h"
@@ -82,7 +82,7 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
   column->addStretch(1);
 
   // The chart is the timer's context: once this screen is gone, the drawing is cancelled with it.
-  QTimer::singleShot(kDrawDelayMs, enroll_chart, guarded(this, [this] { load_visual_analytics(); }));
+  delay(kDrawDelayMs, enroll_chart, guarded(this, [this] { load_visual_analytics(); }));
 }
 
 void VisualAnalyticsTab::load_visual_analytics() {

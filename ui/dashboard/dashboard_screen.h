@@ -3,7 +3,6 @@
 #include <QList>
 
 #include "store/stats.h"
-#include "ui/shell/attendance_app.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
@@ -18,7 +17,7 @@ class VisualChart;
 class DashboardScreen : public Screen {
   Q_OBJECT
  public:
-  explicit DashboardScreen(AttendanceApp* app);
+  explicit DashboardScreen(const ScreenContext& context);
 
   // Delay between building and drawing the charts, so they draw at their laid-out size.
   static constexpr int kChartDelayMs = 400;
@@ -45,5 +44,5 @@ class DashboardScreen : public Screen {
   QFrame* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
                        const QString& color, const QString& bg);
   QuickActionTile* _quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
-                                 AttendanceApp::ScreenBuilder cmd, const QString& color);
+                                 ScreenId target, const QString& color);
 };

@@ -3,11 +3,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/dashboard/figure_forms.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/visual_chart.h"
@@ -59,7 +59,7 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
 
   class_series_ = classes;
   revenue_series_ = revenue;
-  QTimer::singleShot(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
+  delay(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
 }
 
 void ReportOverviewTab::draw_charts() {

@@ -36,12 +36,6 @@ QGroupBox* titled_group(const QString& title, const QString& name) {
   return group;
 }
 
-QLabel* field_label(const QString& text) {
-  auto* label = make_label(text, helvetica(10, true), QStringLiteral("black"), QLatin1String(palette::white));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return label;
-}
-
 }  // namespace
 
 CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {

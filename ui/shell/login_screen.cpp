@@ -119,5 +119,5 @@ void LoginScreen::handle_login() {
     old->hide();
     old->deleteLater();
   }
-  on_success(root, QString::fromStdString(result.role.value_or(std::string())));
+  on_success(root, QString::fromStdString(result.role.value_or(std::string())), username);
 }

@@ -78,8 +78,7 @@ class AttendanceFixture : public testsupport::ScreenFixture {
 
   // Lets the rebuild after a marking run; returns the screen shown then.
   AttendanceScreen* after_rebuild() {
-    QTest::qWait(AttendanceScreen::kRebuildDelayMs * 5);
-    settle();
+    pass_time(AttendanceScreen::kRebuildDelayMs);
     return app->shown_screen<AttendanceScreen>();
   }
 

@@ -106,9 +106,10 @@ inline ChartTexts chart_texts(VisualChart* chart) {
 
 inline bool blank(VisualChart* chart) { return chart->scene() && chart->scene()->items().isEmpty(); }
 
-// Waits for the chart timer: until `chart` has something drawn, at most two seconds.
+// Lets the chart timers come due; whether `chart` has something drawn then.
 inline bool wait_for_drawing(VisualChart* chart) {
-  return QTest::qWaitFor([chart] { return !blank(chart); }, 2000);
+  testsupport::pass_time(1000);
+  return !blank(chart);
 }
 
 }  // namespace dashboard_test

@@ -20,7 +20,7 @@
 #include "tests/support/sql_helpers.h"
 #include "ui/fees/invoices_screen.h"
 #include "ui/fees/manual_invoice_window.h"
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 #include "ui/shell/list_view.h"
 
 namespace invoices_test {

@@ -16,7 +16,7 @@
 #include "tests/support/records.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 #include "ui/shell/list_view.h"
 #include "ui/students/students_screen.h"
 
