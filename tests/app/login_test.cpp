@@ -61,9 +61,9 @@ TEST_F(Login, SurroundingBlanksAreIgnoredAndTheMainWindowReplacesTheCard) {
   EXPECT_TRUE(dialogs->shown.empty());
   EXPECT_EQ(signed_in_role, "admin");
   EXPECT_EQ(signed_in_user, "admin");
-  auto* app = qobject_cast<AttendanceApp*>(root->centralWidget());
-  ASSERT_NE(app, nullptr);
-  EXPECT_EQ(app->context().user, "admin") << "the screens know who signed in";
+  auto* main_window = qobject_cast<AttendanceApp*>(root->centralWidget());
+  ASSERT_NE(main_window, nullptr);
+  EXPECT_EQ(main_window->context().user, "admin") << "the screens know who signed in";
   EXPECT_EQ(root->windowTitle(), QString("Orvinta — Premium v3.0"));
   EXPECT_NE(qobject_cast<AttendanceApp*>(root->centralWidget()), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -86,7 +86,7 @@ std::string failure_report(const std::string& what, const std::string& cause, co
 }
 
 void write_error_file(const std::string& report) {
-  QSaveFile file(QLatin1String(AttendanceScreen::kErrorFile));
+  QSaveFile file{QLatin1String(AttendanceScreen::kErrorFile)};
   const QByteArray bytes = QByteArray::fromStdString(report);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
       !file.commit()) {

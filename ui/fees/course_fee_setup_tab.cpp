@@ -135,7 +135,7 @@ void CourseFeeSetupTab::refresh_course_data() {
   const QString shown = setup_course_cb->currentText();
   setup_course_cb->clear();
   setup_course_cb->addItems(choices);
-  setup_course_cb->setCurrentIndex(choices.indexOf(shown));
+  setup_course_cb->setCurrentIndex(static_cast<int>(choices.indexOf(shown)));
   setup_course_cb->setEditText(shown);
 
   course_listbox->clear();

@@ -31,7 +31,7 @@ QString write_file(const QString& path, const QString& text) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return file.errorString();
   const QByteArray bytes = text.toUtf8();
   if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
+    QString reason = file.errorString();
     file.cancelWriting();
     return reason;
   }

@@ -99,7 +99,7 @@ void VisualChart::draw(const QStringList& labels, const std::vector<store::Value
   const double g = plot_w / n * 0.3;
 
   const QColor bar_colour(color);
-  const QColor caption_colour(QLatin1String(palette::caption_grey));
+  const QColor caption_colour{QLatin1String(palette::caption_grey)};
   const QFont caption_font = font_of(TypeRole::small);
   const QFont value_font = font_of(TypeRole::small_button);
   const std::size_t paired = std::min(static_cast<std::size_t>(labels.size()), bars.size());
