@@ -25,10 +25,9 @@
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* chip(const QString& name, const QString& text, const char* status) {
   auto* label = new QLabel(text);

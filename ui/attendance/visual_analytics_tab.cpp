@@ -12,11 +12,10 @@
 #include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 #include "ui/shell/visual_chart.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 double as_double(const store::Value& value) {
   if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);

@@ -11,6 +11,7 @@
 #include "ui/dashboard/figure_forms.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/chart_pair.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
@@ -69,14 +70,13 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
   rows->addLayout(cards);
   rows->addSpacing(18);
 
-  auto* charts = new QHBoxLayout;
-  charts->setContentsMargins(0, 0, 0, 0);
-  charts->setSpacing(10);
-  class_chart = new VisualChart(body, QStringLiteral("📚 Enrollment by Class"), QStringLiteral("#0984e3"));
-  revenue_chart = new VisualChart(body, QStringLiteral("💰 Monthly Revenue (Rs.)"), QStringLiteral("#00b894"));
-  charts->addWidget(class_chart->frame, 1);
-  charts->addWidget(revenue_chart->frame, 1);
-  rows->addLayout(charts, 1);
+  charts_ =
+      new ChartPair(body, rows,
+                    {QStringLiteral("📚 Enrollment by Class"), QLatin1String(palette::bright_blue),
+                     QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::mint), QMargins(), 10},
+                    classes, revenue);
+  class_chart = charts_->class_chart;
+  revenue_chart = charts_->revenue_chart;
   rows->addSpacing(18);
 
   auto* caption = make_label(QStringLiteral("⚡ Quick Actions"), helvetica(13, true),
@@ -99,17 +99,9 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
   _quick_action(tiles, QStringLiteral("📊"), QStringLiteral("View Reports"), ScreenId::reports,
                 QStringLiteral("#e67e22"));
   rows->addLayout(tiles);
-
-  class_series_ = classes;
-  revenue_series_ = revenue;
-  // The screen is the timer's context: once it is replaced, the charts are gone and so is the timer.
-  delay(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
 }
 
-void DashboardScreen::draw_charts() {
-  class_chart->draw(labels_of(class_series_), class_series_.values);
-  revenue_chart->draw(labels_of(revenue_series_), revenue_series_.values);
-}
+void DashboardScreen::draw_charts() { charts_->draw(); }
 
 void DashboardScreen::_build_header() {
   HeaderLook look{QStringLiteral("Admin Dashboard"),

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "store/stats.h"
+#include "ui/shell/chart_pair.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
@@ -20,7 +21,7 @@ class DashboardScreen : public Screen {
   explicit DashboardScreen(const ScreenContext& context);
 
   // Delay between building and drawing the charts, so they draw at their laid-out size.
-  static constexpr int kChartDelayMs = 400;
+  static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
   // Draws both charts with the series read at building; the timer's work.
   void draw_charts();
@@ -35,8 +36,7 @@ class DashboardScreen : public Screen {
   VisualChart* revenue_chart = nullptr;
 
  private:
-  store::Series class_series_;
-  store::Series revenue_series_;
+  ChartPair* charts_ = nullptr;
 
   void _build(const store::DashboardStats& stats, double discount, const store::Series& classes,
               const store::Series& revenue);

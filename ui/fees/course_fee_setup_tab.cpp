@@ -19,10 +19,9 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QGroupBox* titled_group(const QString& title, const QString& name) {
   auto* group = new QGroupBox(title);

@@ -20,10 +20,9 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A plain coloured button with its own inner space around the text.
 QPushButton* padded_button(const QString& text, int points, const char* background, int vertical,

@@ -17,14 +17,13 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
 
 namespace {
 
 constexpr int kNameColumn = 2;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
