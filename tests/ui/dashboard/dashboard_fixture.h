@@ -33,12 +33,9 @@ namespace dashboard_test {
 using testsupport::run_sql;
 using testsupport::settle;
 
-inline std::string today() { return common::date_text(common::today_local()); }
+using testsupport::today;
 
-inline void add_student(const std::string& reg_no, const std::string& name,
-                        const std::string& course = "Arts") {
-  ASSERT_TRUE(store::register_student(testsupport::sample_student(reg_no, name, course)).ok) << reg_no;
-}
+using testsupport::add_student;
 
 inline void pay(const std::string& reg_no, double amount, const std::string& date = "2026-01-10") {
   store::add_fee(reg_no, amount, "Monthly fee", date, "Paid");

@@ -38,6 +38,7 @@ inline store::StudentRecord student(const std::string& reg_no, const std::string
 }
 
 using testsupport::count_rows;
+using testsupport::register_all;
 using testsupport::run_sql;
 using testsupport::settle;
 
@@ -47,10 +48,6 @@ class StudentsFixture : public testsupport::ScreenFixture {
   StudentsScreen* open_screen(const QString& role = QStringLiteral("admin")) {
     screen = open<StudentsScreen>(role);
     return screen;
-  }
-
-  static void register_all(std::initializer_list<store::StudentRecord> students) {
-    for (const auto& s : students) ASSERT_TRUE(store::register_student(s).ok) << s.reg_no;
   }
 
   QStringList listed_reg_nos() const {
