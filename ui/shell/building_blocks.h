@@ -110,7 +110,7 @@ enum class FieldKind { entry, combo };
 // program (see WheelTarget).
 QWidget* setup_scrollable_frame(QWidget* parent);
 
-// A white panel with a 1 px #d2d6de border and a title strip on `color`; returns the panel
+// A white panel with a 1 px border in the thin grey and a title strip on `color`; returns the panel
 // frame (not yet placed) and its content area. The content area keeps a 15 px margin of its
 // own, so the layout put on it needs none.
 std::pair<QFrame*, QWidget*> build_panel(QWidget* parent, const QString& title, const QString& color);
