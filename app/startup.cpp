@@ -11,7 +11,7 @@
 
 #include "app/first_run_dialog.h"
 #include "store/schema.h"
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/login_screen.h"
@@ -44,7 +44,9 @@ QIcon program_icon() {
   return icon;
 }
 
-void start_app(QMainWindow* root, const QString& role) { new AttendanceApp(root, role); }
+void start_app(QMainWindow* root, const QString& role, const QString& user) {
+  new AttendanceApp(root, role, user);
+}
 
 Prepared prepare_database() {
   try {

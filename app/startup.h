@@ -16,8 +16,8 @@ class OrvintaApplication : public QApplication {
 // The program's icon from its SVG; needs the application object.
 QIcon program_icon();
 
-// Builds the main window in `root` for the signed-in role.
-void start_app(QMainWindow* root, const QString& role);
+// Builds the main window in `root` for the signed-in account.
+void start_app(QMainWindow* root, const QString& role, const QString& user);
 
 enum class Prepared { ready, cancelled, failed };
 

@@ -26,8 +26,8 @@
 
 #include "bench/support/institute.h"
 #include "store/connection.h"
-#include "ui/shell/attendance_app.h"
-#include "ui/shell/nav_item.h"
+#include "ui/main_window/attendance_app.h"
+#include "ui/main_window/nav_item.h"
 
 namespace benchgui {
 

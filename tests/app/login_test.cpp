@@ -11,31 +11,26 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "tests/support/db.h"
-#include "tests/support/scripted_dialogs.h"
-#include "ui/shell/attendance_app.h"
+#include "tests/support/screen_fixture.h"
+#include "ui/main_window/attendance_app.h"
 #include "ui/shell/login_screen.h"
 
 namespace {
 
 using testsupport::ScriptedDialogs;
 
-class Login : public testing::Test {
+class Login : public testsupport::ScreenFixture {
  protected:
   void SetUp() override {
-    testsupport::init_test_db();
-    dialogs = &ScriptedDialogs::install();
+    ScreenFixture::SetUp();
     root = std::make_unique<QMainWindow>();
     root->setWindowTitle("Orvinta");
-    screen = new LoginScreen(root.get(), [this](QMainWindow* r, const QString& role) {
+    screen = new LoginScreen(root.get(), [this](QMainWindow* r, const QString& role, const QString& user) {
       signed_in_role = role;
-      start_app(r, role);
+      signed_in_user = user;
+      start_app(r, role, user);
     });
     root->show();
-  }
-  void TearDown() override {
-    root.reset();
-    set_dialogs(nullptr);
   }
 
   void type(const QString& user, const QString& password) {
@@ -44,10 +39,10 @@ class Login : public testing::Test {
     QTest::keyClicks(screen->pass_ent, password);
   }
 
-  ScriptedDialogs* dialogs = nullptr;
-  std::unique_ptr<QMainWindow> root;
+  ScriptedDialogs*& dialogs = boxes;
   LoginScreen* screen = nullptr;
   QString signed_in_role;
+  QString signed_in_user;
 };
 
 TEST_F(Login, WindowIsTitledFixedAndPrefilled) {
@@ -69,6 +64,10 @@ TEST_F(Login, SurroundingBlanksAreIgnoredAndTheMainWindowReplacesTheCard) {
   QTest::mouseClick(screen->login_btn, Qt::LeftButton);
   EXPECT_TRUE(dialogs->shown.empty());
   EXPECT_EQ(signed_in_role, "admin");
+  EXPECT_EQ(signed_in_user, "admin");
+  auto* main_window = qobject_cast<AttendanceApp*>(root->centralWidget());
+  ASSERT_NE(main_window, nullptr);
+  EXPECT_EQ(main_window->context().user, "admin") << "the screens know who signed in";
   EXPECT_EQ(root->windowTitle(), QString("Orvinta — Premium v3.0"));
   EXPECT_NE(qobject_cast<AttendanceApp*>(root->centralWidget()), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

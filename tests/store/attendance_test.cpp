@@ -152,6 +152,7 @@ TEST(AttendanceByRange, SelectsIncludedDatesOfRegisteredStudentsNewestFirst) {
 
   auto dates = [](const std::vector<store::RangeRow>& rows) {
     std::vector<std::string> out;
+    out.reserve(rows.size());
     for (const auto& r : rows) out.push_back(r.date);
     return out;
   };

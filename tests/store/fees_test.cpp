@@ -18,6 +18,7 @@ using testsupport::add_student;
 
 std::vector<std::int64_t> numbers(const std::vector<store::FeeListingRow>& rows) {
   std::vector<std::int64_t> out;
+  out.reserve(rows.size());
   for (const auto& r : rows) out.push_back(r.invoice_no);
   return out;
 }

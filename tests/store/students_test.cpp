@@ -23,6 +23,7 @@ store::StudentRecord student(const std::string& reg_no, const std::string& name,
 
 std::vector<std::string> reg_nos(const std::vector<store::StudentSearchRow>& rows) {
   std::vector<std::string> out;
+  out.reserve(rows.size());
   for (const auto& r : rows) out.push_back(r.reg_no);
   return out;
 }

@@ -2,8 +2,13 @@
 // A student with every field filled, each value derived from the number or the name so that a field
 // written into the wrong column shows.
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 
+#include "common/dates.h"
+#include "store/students.h"
 #include "store/types.h"
 
 namespace testsupport {
@@ -27,6 +32,14 @@ inline store::StudentRecord sample_student(const std::string& reg_no, const std:
   s.mother_name = "Mother of " + name;
   s.emergency_contact = "97000" + reg_no;
   return s;
+}
+
+// Today's date as the screens store it.
+inline std::string today() { return common::date_text(common::today_local()); }
+
+// Registers each record; fails the test when the store refuses one.
+inline void register_all(std::initializer_list<store::StudentRecord> students) {
+  for (const auto& s : students) ASSERT_TRUE(store::register_student(s).ok) << s.reg_no;
 }
 
 }  // namespace testsupport

@@ -13,8 +13,9 @@
 #include <memory>
 
 #include "tests/support/db.h"
+#include "tests/support/manual_delays.h"
 #include "tests/support/scripted_dialogs.h"
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 #include "ui/shell/list_view.h"
 
 namespace testsupport {
@@ -25,27 +26,56 @@ inline void settle() {
   QCoreApplication::processEvents();
 }
 
+// Lets `ms` milliseconds of delayed work (chart drawing, rebuilds) come due.
+inline void pass_time(int ms) {
+  ManualDelays::get().advance(ms);
+  settle();
+}
+
 class ScreenFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     init_test_db();
     boxes = &ScriptedDialogs::install();
+    ManualDelays::install();
   }
 
   void TearDown() override {
     root.reset();
     settle();
+    ManualDelays::uninstall();
   }
 
-  // The main window, signed in with `role`; built once per test.
-  AttendanceApp* sign_in(const QString& role = QStringLiteral("admin")) {
+  // The main window, signed in with `role` as `user`; built once per test.
+  AttendanceApp* sign_in(const QString& role = QStringLiteral("admin"), const QString& user = {}) {
     if (!root) {
       root = std::make_unique<QMainWindow>();
-      app = new AttendanceApp(root.get(), role);
+      app = new AttendanceApp(root.get(), role, user.isEmpty() ? role : user);
       root->show();
     }
     return app;
   }
+
+  // Signs in if needed and opens the screen `id` through the navigator, as the sidebar or a
+  // button would; null when the role may not open it.
+  Screen* open(ScreenId id, const QString& argument = {}) {
+    sign_in();
+    app->open(id, argument);
+    settle();
+    auto* shown = qobject_cast<Screen*>(app->current_frame);
+    return shown && shown->id() == id ? shown : nullptr;
+  }
+
+  // The widget named `name` anywhere in the window or its child windows, as a user finds it by
+  // its label; a test failure when there is none.
+  template <class T = QWidget>
+  T* find(const QString& name) const {
+    T* found = root ? root->findChild<T*>(name) : nullptr;
+    if (!found) ADD_FAILURE() << "no " << T::staticMetaObject.className() << " named " << name.toStdString();
+    return found;
+  }
+
+  static void pass_time(int ms) { testsupport::pass_time(ms); }
 
   // Signs in if needed and shows a freshly built S; only what the user does from here on is
   // recorded.
@@ -72,6 +102,9 @@ class ScreenFixture : public ::testing::Test {
     QTabBar* bar = notebook->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
   }
+
+  // Types `text` at the end of the entry's text.
+  static void type(QLineEdit* entry, const QString& text) { QTest::keyClicks(entry, text); }
 
   // Replaces the entry's text by typing, as a user selecting all and typing over it.
   static void retype(QLineEdit* entry, const QString& text) {

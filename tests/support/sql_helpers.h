@@ -43,6 +43,32 @@ inline void add_student(const std::string& reg_no, const std::string& name,
   ASSERT_TRUE(store::register_student(sample_student(reg_no, name, course)).ok) << reg_no;
 }
 
+// A stored fee entry as the table holds it; the amount as the engine reads it back.
+struct StoredFee {
+  std::string reg_no;
+  double amount = 0.0;
+  std::string description;
+  std::string date;
+  std::string status;
+  bool operator==(const StoredFee&) const = default;
+};
+
+inline void PrintTo(const StoredFee& f, std::ostream* out) {
+  *out << "{'" << f.reg_no << "', " << f.amount << ", '" << f.description << "', '" << f.date << "', '"
+       << f.status << "'}";
+}
+
+// Every fee entry in invoice number order (a null description reads as empty).
+inline std::vector<StoredFee> stored_fees() {
+  SQLite::Database db = store::get_connection();
+  SQLite::Statement q(db, "SELECT reg_no, amount, description, date, status FROM fees ORDER BY invoice_no");
+  std::vector<StoredFee> fees;
+  while (q.executeStep())
+    fees.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble(), q.getColumn(2).getString(),
+                    q.getColumn(3).getString(), q.getColumn(4).getString()});
+  return fees;
+}
+
 // Every table of a database file with its rows in storage order, cells as text ("NULL" for null).
 inline std::map<std::string, std::vector<std::string>> snapshot(
     const std::string& file = store::kDatabaseFile) {

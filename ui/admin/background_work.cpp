@@ -39,7 +39,7 @@ bool BackgroundWork::start(const QString& label, Job job, std::function<void()> 
   }
   thread_ = QThread::create([this, job = std::move(job)] {
     try {
-      job([this](std::int64_t done, std::int64_t total) { report(done, total); });
+      job([this](std::int64_t count, std::int64_t total) { report(count, total); });
     } catch (const std::exception& e) {
       failure_ = QString::fromUtf8(e.what());
     } catch (...) {

@@ -15,7 +15,6 @@
 #include "common/dates.h"
 #include "store/backup.h"
 #include "store/safety_copy.h"
-#include "ui/admin/admin_buttons.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"
 #include "ui/shell/building_blocks.h"
@@ -59,8 +58,9 @@ QLabel* card_text(const QString& text) {
 
 }  // namespace
 
-DataManagementScreen::DataManagementScreen(AttendanceApp* main_window)
-    : Screen(main_window, QStringLiteral("data_management_screen")), work(new BackgroundWork(this)) {
+DataManagementScreen::DataManagementScreen(const ScreenContext& context)
+    : Screen(context, ScreenId::data_management, QStringLiteral("data_management_screen")),
+      work(new BackgroundWork(this)) {
   build_screen_header(
       column,
       {QStringLiteral("📂 DATA MANAGEMENT — Import & Export"), helvetica(18, true),

@@ -17,7 +17,7 @@ class QPushButton;
 class DataManagementScreen : public Screen {
   Q_OBJECT
  public:
-  explicit DataManagementScreen(AttendanceApp* app);
+  explicit DataManagementScreen(const ScreenContext& context);
   ~DataManagementScreen() override;
 
   // "BROWSE": choose a file and show its text in the preview.

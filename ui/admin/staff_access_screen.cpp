@@ -10,7 +10,6 @@
 #include <string>
 
 #include "store/users.h"
-#include "ui/admin/admin_buttons.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
@@ -55,8 +54,8 @@ QWidget* white_area(const QString& name) {
 
 }  // namespace
 
-StaffAccessScreen::StaffAccessScreen(AttendanceApp* main_window)
-    : Screen(main_window, QStringLiteral("staff_access_screen")) {
+StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
+    : Screen(context, ScreenId::staff_access, QStringLiteral("staff_access_screen")) {
   build_screen_header(
       column,
       {QStringLiteral("🛡️ STAFF ACCESS & LOGIN MANAGEMENT"), helvetica(20, true),

@@ -12,7 +12,7 @@ class QPushButton;
 class StaffAccessScreen : public Screen {
   Q_OBJECT
  public:
-  explicit StaffAccessScreen(AttendanceApp* app);
+  explicit StaffAccessScreen(const ScreenContext& context);
 
   // Empties `tree`, then lists every account (user name, role) in storage order.
   static void refresh_user_tree(ListView* tree);

@@ -20,15 +20,14 @@
 #include "ui/attendance/monthly_summary_tab.h"
 #include "ui/attendance/today_presence_tab.h"
 #include "ui/attendance/visual_analytics_tab.h"
-#include "ui/shell/attendance_app.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* chip(const QString& name, const QString& text, const char* status) {
   auto* label = new QLabel(text);
@@ -86,7 +85,7 @@ std::string failure_report(const std::string& what, const std::string& cause, co
 }
 
 void write_error_file(const std::string& report) {
-  QSaveFile file(QLatin1String(AttendanceScreen::kErrorFile));
+  QSaveFile file{QLatin1String(AttendanceScreen::kErrorFile)};
   const QByteArray bytes = QByteArray::fromStdString(report);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
       !file.commit()) {
@@ -98,8 +97,8 @@ void write_error_file(const std::string& report) {
 
 }  // namespace
 
-AttendanceScreen::AttendanceScreen(AttendanceApp* main_window)
-    : Screen(main_window, QStringLiteral("attendance_screen")) {
+AttendanceScreen::AttendanceScreen(const ScreenContext& context)
+    : Screen(context, ScreenId::attendance, QStringLiteral("attendance_screen")) {
   // One style sheet for every widget of the screen, set before the first of them exists.
   setStyleSheet(attendance_style_sheet());
   const ScreenHeader header =
@@ -215,9 +214,8 @@ void AttendanceScreen::_mark_with_status(const QString& status) {
     store::mark_students_attendance(reg_nos, date, status.toStdString());
     // The rebuild runs from the event loop, never inside this action: the screen it replaces is
     // the one this action runs in.
-    AttendanceApp* main_window = app;
-    QTimer::singleShot(kRebuildDelayMs, main_window,
-                       guarded(main_window, [main_window] { main_window->show_attendance_matrix(); }));
+    Navigator* nav = &navigator();
+    delay(kRebuildDelayMs, nav->host(), guarded(nav->host(), [nav] { nav->open(ScreenId::attendance); }));
   } catch (const std::exception& e) {
     const auto* marking = dynamic_cast<const store::MarkingError*>(&e);
     const std::string what = e.what();

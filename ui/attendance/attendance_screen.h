@@ -18,7 +18,7 @@ class VisualAnalyticsTab;
 class AttendanceScreen : public Screen {
   Q_OBJECT
  public:
-  explicit AttendanceScreen(AttendanceApp* app);
+  explicit AttendanceScreen(const ScreenContext& context);
 
   // Tab builders, each given its notebook page.
   void build_matrix_view(QWidget* tab);

@@ -14,10 +14,9 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLineEdit* date_entry(const QString& name, const QString& text) {
   auto* entry = new QLineEdit(text);

@@ -20,12 +20,11 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
 
 constexpr int kDays = 31;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A whole number written in decimal digits only.
 bool read_whole(const std::string& text, int& value) {

@@ -15,12 +15,7 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
-
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
+#include "ui/shell/qt_text.h"
 
 MonthlySummaryTab::MonthlySummaryTab(QWidget* page) : QWidget(page) {
   name_frame(this, QStringLiteral("monthly_summary_view"));

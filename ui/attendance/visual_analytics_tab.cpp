@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <variant>
 
@@ -10,13 +9,13 @@
 #include "store/stats.h"
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 #include "ui/shell/visual_chart.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 double as_double(const store::Value& value) {
   if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
@@ -82,7 +81,7 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
   column->addStretch(1);
 
   // The chart is the timer's context: once this screen is gone, the drawing is cancelled with it.
-  QTimer::singleShot(kDrawDelayMs, enroll_chart, guarded(this, [this] { load_visual_analytics(); }));
+  delay(kDrawDelayMs, enroll_chart, guarded(this, [this] { load_visual_analytics(); }));
 }
 
 void VisualAnalyticsTab::load_visual_analytics() {

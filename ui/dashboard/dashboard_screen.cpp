@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -12,12 +11,14 @@
 #include "ui/dashboard/figure_forms.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/chart_pair.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/visual_chart.h"
 
-DashboardScreen::DashboardScreen(AttendanceApp* main_window)
-    : Screen(main_window, QStringLiteral("dashboard_screen")) {
+DashboardScreen::DashboardScreen(const ScreenContext& context)
+    : Screen(context, ScreenId::dashboard, QStringLiteral("dashboard_screen")) {
   // Everything is read before the first widget: a failed read leaves the frame empty.
   store::DashboardStats stats;
   double discount = 0.0;
@@ -29,7 +30,7 @@ DashboardScreen::DashboardScreen(AttendanceApp* main_window)
     classes = store::get_class_wise_student_count();
     revenue = store::get_monthly_revenue_stats();
   } catch (const std::exception& failure) {
-    report_unhandled(app, QString::fromUtf8(failure.what()));
+    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
     return;
   }
   _build(stats, discount, classes, revenue);
@@ -69,14 +70,13 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
   rows->addLayout(cards);
   rows->addSpacing(18);
 
-  auto* charts = new QHBoxLayout;
-  charts->setContentsMargins(0, 0, 0, 0);
-  charts->setSpacing(10);
-  class_chart = new VisualChart(body, QStringLiteral("📚 Enrollment by Class"), QStringLiteral("#0984e3"));
-  revenue_chart = new VisualChart(body, QStringLiteral("💰 Monthly Revenue (Rs.)"), QStringLiteral("#00b894"));
-  charts->addWidget(class_chart->frame, 1);
-  charts->addWidget(revenue_chart->frame, 1);
-  rows->addLayout(charts, 1);
+  charts_ =
+      new ChartPair(body, rows,
+                    {QStringLiteral("📚 Enrollment by Class"), QLatin1String(palette::bright_blue),
+                     QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::mint), QMargins(), 10},
+                    classes, revenue);
+  class_chart = charts_->class_chart;
+  revenue_chart = charts_->revenue_chart;
   rows->addSpacing(18);
 
   auto* caption = make_label(QStringLiteral("⚡ Quick Actions"), helvetica(13, true),
@@ -88,28 +88,20 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
   auto* tiles = new QHBoxLayout;
   tiles->setContentsMargins(5, 0, 5, 0);
   tiles->setSpacing(10);
-  _quick_action(tiles, QStringLiteral("🎓"), QStringLiteral("Register Student"), &AttendanceApp::show_students,
+  _quick_action(tiles, QStringLiteral("🎓"), QStringLiteral("Register Student"), ScreenId::students,
                 QStringLiteral("#0984e3"));
-  _quick_action(tiles, QStringLiteral("📅"), QStringLiteral("Mark Attendance"),
-                &AttendanceApp::show_attendance_matrix, QStringLiteral("#6c5ce7"));
+  _quick_action(tiles, QStringLiteral("📅"), QStringLiteral("Mark Attendance"), ScreenId::attendance,
+                QStringLiteral("#6c5ce7"));
   // The role rule: no way into Fee Billing for anyone but "admin".
-  if (app->may_open(&AttendanceApp::show_fees))
-    _quick_action(tiles, QStringLiteral("💰"), QStringLiteral("Collect Fee"), &AttendanceApp::show_fees,
+  if (navigator().may_open(ScreenId::fee_billing))
+    _quick_action(tiles, QStringLiteral("💰"), QStringLiteral("Collect Fee"), ScreenId::fee_billing,
                   QStringLiteral("#00b894"));
-  _quick_action(tiles, QStringLiteral("📊"), QStringLiteral("View Reports"), &AttendanceApp::show_reports,
+  _quick_action(tiles, QStringLiteral("📊"), QStringLiteral("View Reports"), ScreenId::reports,
                 QStringLiteral("#e67e22"));
   rows->addLayout(tiles);
-
-  class_series_ = classes;
-  revenue_series_ = revenue;
-  // The screen is the timer's context: once it is replaced, the charts are gone and so is the timer.
-  QTimer::singleShot(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
 }
 
-void DashboardScreen::draw_charts() {
-  class_chart->draw(labels_of(class_series_), class_series_.values);
-  revenue_chart->draw(labels_of(revenue_series_), revenue_series_.values);
-}
+void DashboardScreen::draw_charts() { charts_->draw(); }
 
 void DashboardScreen::_build_header() {
   HeaderLook look{QStringLiteral("Admin Dashboard"),
@@ -172,12 +164,12 @@ QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, c
 }
 
 QuickActionTile* DashboardScreen::_quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
-                                                AttendanceApp::ScreenBuilder cmd, const QString& color) {
+                                                ScreenId target, const QString& color) {
   auto* tile = new QuickActionTile(icon, label, color);
-  AttendanceApp* main_window = app;
-  // The builder is called directly, not through the sidebar, so the marked item stays.
-  connect(tile, &QuickActionTile::activated, main_window,
-          guarded(main_window, [main_window, cmd] { (main_window->*cmd)(); }));
+  Navigator* nav = &navigator();
+  // Opened through the navigator, not the sidebar, so the marked item stays.
+  connect(tile, &QuickActionTile::activated, nav->host(),
+          guarded(nav->host(), [nav, target] { nav->open(target); }));
   parent->addWidget(tile, 1);
   quick_actions << tile;
   return tile;

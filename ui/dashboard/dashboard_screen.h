@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "store/stats.h"
-#include "ui/shell/attendance_app.h"
+#include "ui/shell/chart_pair.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
@@ -18,10 +18,10 @@ class VisualChart;
 class DashboardScreen : public Screen {
   Q_OBJECT
  public:
-  explicit DashboardScreen(AttendanceApp* app);
+  explicit DashboardScreen(const ScreenContext& context);
 
   // Delay between building and drawing the charts, so they draw at their laid-out size.
-  static constexpr int kChartDelayMs = 400;
+  static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
   // Draws both charts with the series read at building; the timer's work.
   void draw_charts();
@@ -36,8 +36,7 @@ class DashboardScreen : public Screen {
   VisualChart* revenue_chart = nullptr;
 
  private:
-  store::Series class_series_;
-  store::Series revenue_series_;
+  ChartPair* charts_ = nullptr;
 
   void _build(const store::DashboardStats& stats, double discount, const store::Series& classes,
               const store::Series& revenue);
@@ -45,5 +44,5 @@ class DashboardScreen : public Screen {
   QFrame* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
                        const QString& color, const QString& bg);
   QuickActionTile* _quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
-                                 AttendanceApp::ScreenBuilder cmd, const QString& color);
+                                 ScreenId target, const QString& color);
 };

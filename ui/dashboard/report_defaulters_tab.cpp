@@ -8,10 +8,10 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 QString rupees(double amount) { return q(common::whole_number(amount)); }
 
 }  // namespace

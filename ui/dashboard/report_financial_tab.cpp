@@ -10,6 +10,7 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ QFrame* summary_box(const QString& caption, const QString& amount, const QString
   inside->addWidget(amount_label, 0, Qt::AlignLeft);
   return box;
 }
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

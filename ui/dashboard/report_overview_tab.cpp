@@ -3,11 +3,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/dashboard/figure_forms.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/chart_pair.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/visual_chart.h"
@@ -47,25 +48,17 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
   rows_->addLayout(card_row);
   rows_->addSpacing(15);
 
-  auto* chart_row = new QHBoxLayout;
-  chart_row->setContentsMargins(0, 5, 0, 5);
-  chart_row->setSpacing(16);  // 8 px to the right of the left chart, 8 px to the left of the right one
-  class_chart = new VisualChart(body_, QStringLiteral("📚 Class-wise Enrollment"), QStringLiteral("#2980b9"));
-  revenue_chart =
-      new VisualChart(body_, QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success));
-  chart_row->addWidget(class_chart->frame, 1);
-  chart_row->addWidget(revenue_chart->frame, 1);
-  rows_->addLayout(chart_row, 1);
-
-  class_series_ = classes;
-  revenue_series_ = revenue;
-  QTimer::singleShot(kChartDelayMs, this, guarded(this, [this] { draw_charts(); }));
+  // 16 px between: 8 px to the right of the left chart, 8 px to the left of the right one.
+  charts_ = new ChartPair(
+      body_, rows_,
+      {QStringLiteral("📚 Class-wise Enrollment"), QLatin1String(palette::primary_active),
+       QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success), QMargins(0, 5, 0, 5), 16},
+      classes, revenue);
+  class_chart = charts_->class_chart;
+  revenue_chart = charts_->revenue_chart;
 }
 
-void ReportOverviewTab::draw_charts() {
-  class_chart->draw(labels_of(class_series_), class_series_.values);
-  revenue_chart->draw(labels_of(revenue_series_), revenue_series_.values);
-}
+void ReportOverviewTab::draw_charts() { charts_->draw(); }
 
 QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
                                      const QString& value, const QString& bg, const QString& fg) {

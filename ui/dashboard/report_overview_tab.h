@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "store/stats.h"
+#include "ui/shell/chart_pair.h"
 
 class QBoxLayout;
 class QFrame;
@@ -17,7 +18,7 @@ class ReportOverviewTab : public QWidget {
  public:
   explicit ReportOverviewTab(QWidget* parent);
 
-  static constexpr int kChartDelayMs = 400;
+  static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
   // Builds the cards and the charts and starts the timer that draws the charts; this tab is the
   // timer's context, so a replaced screen draws nothing.
@@ -35,8 +36,7 @@ class ReportOverviewTab : public QWidget {
   QFrame* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
                     const QString& bg, const QString& fg);
 
-  store::Series class_series_;
-  store::Series revenue_series_;
+  ChartPair* charts_ = nullptr;
   QWidget* body_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
 };

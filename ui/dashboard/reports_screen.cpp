@@ -14,22 +14,11 @@
 #include "ui/dashboard/report_defaulters_tab.h"
 #include "ui/dashboard/report_financial_tab.h"
 #include "ui/dashboard/report_overview_tab.h"
-#include "ui/shell/attendance_app.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 
 namespace {
-
-// A tab's content fills its page.
-template <class Tab>
-Tab* place(QWidget* page, Tab* tab) {
-  auto* fill = new QVBoxLayout(page);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->setSpacing(0);
-  fill->addWidget(tab);
-  return tab;
-}
 
 // This notebook's own look: tabs 2 px in from the left and 5 px down, a tighter inner margin.
 const char* const kNotebookLook =
@@ -40,8 +29,8 @@ const char* const kNotebookLook =
 
 }  // namespace
 
-ReportsScreen::ReportsScreen(AttendanceApp* main_window)
-    : Screen(main_window, QStringLiteral("reports_screen")) {
+ReportsScreen::ReportsScreen(const ScreenContext& context)
+    : Screen(context, ScreenId::reports, QStringLiteral("reports_screen")) {
   _build_header();
   notebook = build_notebook(column, QStringLiteral("reports_notebook"), {10, 5, 10, 5});
   notebook->setStyleSheet(QLatin1String(kNotebookLook));
@@ -59,7 +48,7 @@ ReportsScreen::ReportsScreen(AttendanceApp* main_window)
     build_report_attendance_perf(attendance_page);
   } catch (const std::exception& failure) {
     // What was built stays; the rest of the screen is not built.
-    report_unhandled(app, QString::fromUtf8(failure.what()));
+    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
   }
 }
 
@@ -87,13 +76,14 @@ void ReportsScreen::_build_header() {
   refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
   header.row->addWidget(refresh_btn, 0, Qt::AlignVCenter);
   // A rebuild from fresh data, back on the first tab.
-  AttendanceApp* main_window = app;
-  connect(refresh_btn, &QPushButton::clicked, main_window,
-          guarded(main_window, [main_window] { main_window->show_reports(); }));
+  Navigator* nav = &navigator();
+  connect(refresh_btn, &QPushButton::clicked, nav->host(),
+          guarded(nav->host(), [nav] { nav->open(ScreenId::reports); }));
 }
 
 void ReportsScreen::build_report_overview(QWidget* parent) {
-  overview = place(parent, new ReportOverviewTab(parent));
+  overview = new ReportOverviewTab(parent);
+  fill_page(parent, overview);
   const store::DashboardStats stats = store::get_dashboard_stats();
   const double discount = store::get_total_discount();
   const store::Series classes = store::get_class_wise_student_count();
@@ -104,17 +94,20 @@ void ReportsScreen::build_report_overview(QWidget* parent) {
 void ReportsScreen::build_report_financial(QWidget* parent) {
   const store::DashboardStats stats = store::get_dashboard_stats();
   const double discount = store::get_total_discount();
-  financial = place(parent, new ReportFinancialTab(parent, stats.total_fees, discount));
+  financial = new ReportFinancialTab(parent, stats.total_fees, discount);
+  fill_page(parent, financial);
   financial->show_transactions(store::get_all_fee_transactions());
 }
 
 void ReportsScreen::build_report_defaulters(QWidget* parent) {
-  defaulters = place(parent, new ReportDefaultersTab(parent));
+  defaulters = new ReportDefaultersTab(parent);
+  fill_page(parent, defaulters);
   defaulters->show_defaulters(store::get_fee_defaulters());
 }
 
 void ReportsScreen::build_report_attendance_perf(QWidget* parent) {
-  attendance = place(parent, new ReportAttendanceTab(parent));
+  attendance = new ReportAttendanceTab(parent);
+  fill_page(parent, attendance);
   rpt_att_month = attendance->rpt_att_month;
   rpt_att_tree = attendance->rpt_att_tree;
   attendance->_load_rpt_attendance();

@@ -18,7 +18,7 @@ class ReportOverviewTab;
 class ReportsScreen : public Screen {
   Q_OBJECT
  public:
-  explicit ReportsScreen(AttendanceApp* app);
+  explicit ReportsScreen(const ScreenContext& context);
 
   void build_report_overview(QWidget* parent);
   void build_report_financial(QWidget* parent);

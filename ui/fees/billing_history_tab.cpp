@@ -12,10 +12,9 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
-namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
-}  // namespace
+namespace {}  // namespace
 
 BillingHistoryTab::BillingHistoryTab(QWidget* parent) : QWidget(parent) {
   paint_background(this, QStringLiteral("billing_history"), QLatin1String(palette::white));

@@ -19,10 +19,9 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QGroupBox* titled_group(const QString& title, const QString& name) {
   auto* group = new QGroupBox(title);
@@ -34,12 +33,6 @@ QGroupBox* titled_group(const QString& title, const QString& name) {
                                       " padding: 0px; background: white; }")
                            .arg(name, QLatin1String(palette::border_grey)));
   return group;
-}
-
-QLabel* field_label(const QString& text) {
-  auto* label = make_label(text, helvetica(10, true), QStringLiteral("black"), QLatin1String(palette::white));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return label;
 }
 
 }  // namespace
@@ -141,7 +134,7 @@ void CourseFeeSetupTab::refresh_course_data() {
   const QString shown = setup_course_cb->currentText();
   setup_course_cb->clear();
   setup_course_cb->addItems(choices);
-  setup_course_cb->setCurrentIndex(choices.indexOf(shown));
+  setup_course_cb->setCurrentIndex(static_cast<int>(choices.indexOf(shown)));
   setup_course_cb->setEditText(shown);
 
   course_listbox->clear();

@@ -12,7 +12,8 @@ class QTabWidget;
 class FeeBillingScreen : public Screen {
   Q_OBJECT
  public:
-  explicit FeeBillingScreen(AttendanceApp* app);
+  // With a registration number, the collection tab starts with that student loaded.
+  explicit FeeBillingScreen(const ScreenContext& context, const QString& reg_no = {});
 
   void build_billing_history_view(QWidget* tab);
   void build_course_and_fee_setup_view(QWidget* tab);

@@ -27,6 +27,7 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ constexpr int kDiscColumn = 4;
 constexpr int kBalColumn = 5;
 const QString kNoValue = QStringLiteral("-");
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-std::string u(const QString& text) { return text.toStdString(); }
 QString amount_text(double value) { return q(common::two_decimals(value)); }
 
 // A box with a 1 px border in the thin border grey on `background`.

@@ -15,16 +15,14 @@
 #include "store/students.h"
 #include "ui/fees/invoice_preview.h"
 #include "ui/fees/manual_invoice_window.h"
-#include "ui/shell/attendance_app.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A plain coloured button with its own inner space around the text.
 QPushButton* padded_button(const QString& text, int points, const char* background, int vertical,
@@ -41,8 +39,8 @@ QPushButton* padded_button(const QString& text, int points, const char* backgrou
 
 }  // namespace
 
-InvoicesScreen::InvoicesScreen(AttendanceApp* main_window)
-    : Screen(main_window, QStringLiteral("invoices_screen")) {
+InvoicesScreen::InvoicesScreen(const ScreenContext& context)
+    : Screen(context, ScreenId::invoices, QStringLiteral("invoices_screen")) {
   HeaderLook look{QStringLiteral("🧾 INVOICE MANAGEMENT"), helvetica(18, true), QStringLiteral("white"),
                   QLatin1String(palette::dark_text)};
   look.height = 70;
@@ -151,7 +149,7 @@ void InvoicesScreen::view_selected_invoice() {
     return;
   }
   // A window of the main window: it stays open when this screen is left.
-  auto* preview = new InvoicePreview(app, *detail);
+  auto* preview = new InvoicePreview(navigator().host(), *detail);
   preview->show();
 }
 
@@ -159,12 +157,11 @@ void InvoicesScreen::open_manual_invoice_dialog() {
   std::vector<ManualInvoiceChoice> choices;
   for (const store::StudentBasic& basic : store::get_all_student_basics())
     choices.push_back({q(basic.reg_no), q(basic.student_name)});
-  auto* window = new ManualInvoiceWindow(app, choices);
+  Navigator* nav = &navigator();
+  auto* window = new ManualInvoiceWindow(nav->host(), choices);
   // The window may outlive this screen: a save reloads the Invoices list shown at that moment, with
   // the search text it holds then.
-  AttendanceApp* main_window = app;
-  connect(window, &ManualInvoiceWindow::invoice_added, main_window, guarded(main_window, [main_window] {
-            if (auto* shown = main_window->shown_screen<InvoicesScreen>()) shown->refresh_invoice_list();
-          }));
+  connect(window, &ManualInvoiceWindow::invoice_added, nav->host(),
+          guarded(nav->host(), [nav] { nav->refresh(ScreenId::invoices); }));
   window->show();
 }

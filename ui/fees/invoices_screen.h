@@ -11,10 +11,11 @@ class QPushButton;
 class InvoicesScreen : public Screen {
   Q_OBJECT
  public:
-  explicit InvoicesScreen(AttendanceApp* app);
+  explicit InvoicesScreen(const ScreenContext& context);
 
   // Empties the list and refills it for the trimmed search text, highest invoice number first.
   void refresh_invoice_list();
+  void refresh() override { refresh_invoice_list(); }
   // Opens the invoice preview of the topmost selected invoice.
   void view_selected_invoice();
   // Opens a new Create Manual Invoice window (several may be open at once).

@@ -19,18 +19,6 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 
-namespace {
-
-QLabel* field_label(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setFont(helvetica(10, true));
-  label->setStyleSheet(QStringLiteral("background: white;"));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return label;
-}
-
-}  // namespace
-
 ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<ManualInvoiceChoice>& choices)
     : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("manual_invoice_window"));

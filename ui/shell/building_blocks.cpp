@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <memory>
 
@@ -14,20 +15,20 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/scrollable_frame.h"
+#include "ui/shell/type_scale.h"
 #include "ui/shell/wheel_target.h"
 
 namespace {
 
-// White box styled through a property, so callers stay free to name their frames.
-void style_white(QWidget* widget, const char* property, bool bordered) {
+// White box styled through a property of the application style sheet, so callers stay free to
+// name their frames.
+void style_white(QWidget* widget, const char* property) {
   widget->setProperty(property, true);
   widget->setAttribute(Qt::WA_StyledBackground, true);
-  widget->setStyleSheet(
-      QStringLiteral("*[%1=\"true\"] { background: white; %2}")
-          .arg(QLatin1String(property),
-               bordered ? QStringLiteral("border: 1px solid %1; ").arg(QLatin1String(palette::border_grey))
-                        : QString()));
 }
+
+// Paddings the style sheet has a rule for (theme.cpp).
+constexpr int kMaxButtonPadding = 12;
 
 }  // namespace
 
@@ -37,26 +38,65 @@ QFont helvetica(int points, bool bold) {
   return font;
 }
 
-QFont courier(int points, bool bold) {
-  QFont font(QStringLiteral("Courier"), points);
-  font.setStyleHint(QFont::TypeWriter);
-  font.setBold(bold);
-  return font;
+void set_colours(QWidget* widget, const QString& colour, const QString& background) {
+  const char* fg = palette::name_of(colour.toStdString());
+  const char* bg = background.isEmpty() ? nullptr : palette::name_of(background.toStdString());
+  if (fg && (bg || background.isEmpty())) {
+    widget->setProperty("fg", QLatin1String(fg));
+    if (bg) widget->setProperty("bg", QLatin1String(bg));
+    if (widget->isVisible()) restyle(widget);
+    return;
+  }
+  // A colour the palette does not name yet.
+  widget->setStyleSheet(background.isEmpty()
+                            ? QStringLiteral("color: %1;").arg(colour)
+                            : QStringLiteral("color: %1; background: %2;").arg(colour, background));
+}
+
+void restyle(QWidget* widget) {
+  widget->style()->unpolish(widget);
+  widget->style()->polish(widget);
+  widget->update();
 }
 
 void paint_background(QWidget* widget, const QString& name, const QString& colour) {
   widget->setObjectName(name);
   widget->setAttribute(Qt::WA_StyledBackground, true);
-  widget->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, colour));
+  if (const char* bg = palette::name_of(colour.toStdString())) {
+    widget->setProperty("bg", QLatin1String(bg));
+    if (widget->isVisible()) restyle(widget);
+  } else {
+    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, colour));
+  }
 }
 
 QLabel* make_label(const QString& text, const QFont& font, const QString& colour, const QString& background) {
   auto* label = new QLabel(text);
   label->setFont(font);
-  label->setStyleSheet(background.isEmpty()
-                           ? QStringLiteral("color: %1;").arg(colour)
-                           : QStringLiteral("color: %1; background: %2;").arg(colour, background));
+  set_colours(label, colour, background);
   return label;
+}
+
+QPushButton* padded_button(const QString& text, const QFont& font, const QString& background,
+                           int vertical_padding) {
+  auto* button = new QPushButton(text);
+  button->setFont(font);
+  button->setCursor(Qt::PointingHandCursor);
+  const char* bg = palette::name_of(background.toStdString());
+  if (bg && vertical_padding >= 0 && vertical_padding <= kMaxButtonPadding) {
+    button->setProperty("look", QStringLiteral("plain"));
+    button->setProperty("pad", vertical_padding);
+    set_colours(button, QLatin1String(palette::white), background);
+    return button;
+  }
+  // A colour the palette does not name yet.
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: %2px 12px; }"
+                     "QPushButton:disabled { color: %3; background: %4; }")
+          .arg(background)
+          .arg(vertical_padding)
+          .arg(QLatin1String(palette::disabled_text), QLatin1String(palette::disabled_background)));
+  return button;
 }
 
 QPushButton* make_button(const QString& text, const QFont& font, const QString& colour,
@@ -64,19 +104,41 @@ QPushButton* make_button(const QString& text, const QFont& font, const QString& 
   auto* button = new QPushButton(text);
   button->setFont(font);
   button->setCursor(Qt::PointingHandCursor);
+  const char* fg = palette::name_of(colour.toStdString());
+  const char* bg = palette::name_of(background.toStdString());
+  if (fg && bg) {
+    button->setProperty("look", QStringLiteral("plain"));
+    set_colours(button, colour, background);
+    return button;
+  }
+  // A colour the palette does not name yet.
   button->setStyleSheet(
       QStringLiteral("QPushButton { color: %1; background: %2; border: none; padding: 6px 12px; }"
-                     "QPushButton:disabled { color: #d5dbdb; background: #95a5a6; }")
-          .arg(colour, background));
+                     "QPushButton:disabled { color: %3; background: %4; }")
+          .arg(colour, background, QLatin1String(palette::disabled_text),
+               QLatin1String(palette::disabled_background)));
   return button;
+}
+
+QFrame* make_card(const QString& name) {
+  auto* frame = new QFrame;
+  frame->setObjectName(name);
+  style_white(frame, "card");
+  return frame;
+}
+
+QLabel* field_label(const QString& text) {
+  auto* label = make_label(text, font_of(TypeRole::label), QLatin1String(palette::black),
+                           QLatin1String(palette::white));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
 }
 
 QFrame* make_line(const QString& colour, int height) {
   auto* strip = new QFrame;
   strip->setObjectName(QStringLiteral("line"));
   strip->setFixedHeight(height);
-  strip->setAttribute(Qt::WA_StyledBackground, true);
-  strip->setStyleSheet(QStringLiteral("QFrame#line { background: %1; }").arg(colour));
+  paint_background(strip, QStringLiteral("line"), colour);
   return strip;
 }
 
@@ -132,6 +194,14 @@ QWidget* add_tab(QTabWidget* notebook, const QString& title, const QString& name
   return page;
 }
 
+QWidget* fill_page(QWidget* page, QWidget* content) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(content);
+  return content;
+}
+
 QWidget* setup_scrollable_frame(QWidget* parent) {
   auto* area = new ScrollableFrame(parent);
   if (auto* box = qobject_cast<QBoxLayout*>(parent->layout())) {
@@ -150,21 +220,22 @@ QWidget* setup_scrollable_frame(QWidget* parent) {
 
 std::pair<QFrame*, QWidget*> build_panel(QWidget* parent, const QString& title, const QString& color) {
   auto* panel = new QFrame(parent);
-  style_white(panel, "panel_frame", true);
+  style_white(panel, "panel_frame");
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);  // the styled border already insets the contents
   column->setSpacing(0);
 
   auto* strip = new QLabel(title);
   strip->setObjectName(QStringLiteral("panel_title"));
-  strip->setFont(helvetica(10, true));
+  strip->setFont(font_of(TypeRole::label));
   strip->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  strip->setStyleSheet(QStringLiteral("color: white; background: %1; padding: 5px 10px;").arg(color));
+  strip->setProperty("look", QStringLiteral("panel_title"));
+  set_colours(strip, QLatin1String(palette::white), color);
   column->addWidget(strip);
 
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("panel_content"));
-  style_white(content, "panel_content", false);
+  style_white(content, "panel_content");
   content->setContentsMargins(15, 15, 15, 15);
   column->addWidget(content, 1);
   return {panel, content};
@@ -173,17 +244,16 @@ std::pair<QFrame*, QWidget*> build_panel(QWidget* parent, const QString& title, 
 std::pair<QFrame*, QWidget*> render_field(QWidget* parent, const QString& label_text, FieldKind kind,
                                           const QStringList& values) {
   auto* field = new QFrame(parent);
-  style_white(field, "field_frame", false);
+  style_white(field, "field_frame");
   auto* column = new QVBoxLayout(field);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   auto* label = new QLabel(label_text);
   label->setObjectName(QStringLiteral("field_label"));
-  label->setFont(helvetica(10, true));
+  label->setFont(font_of(TypeRole::label));
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label->setStyleSheet(
-      QStringLiteral("color: %1; background: white;").arg(QLatin1String(palette::label_grey)));
+  set_colours(label, QLatin1String(palette::label_grey), QLatin1String(palette::white));
   column->addWidget(label);
   column->addSpacing(2);
 

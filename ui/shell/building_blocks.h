@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "ui/shell/type_scale.h"
+
 class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
@@ -21,8 +23,17 @@ class QWidget;
 
 // --- Looks ---------------------------------------------------------------------------------
 
+// Fonts: use font_of(TypeRole) (type_scale.h). helvetica() remains only until every screen
+// folder names its fonts by role.
 QFont helvetica(int points, bool bold = false);
-QFont courier(int points, bool bold = false);
+
+// Gives the widget the palette colours `colour` (text) and `background` (empty: unchanged) through
+// the application style sheet's fg/bg properties. A value the palette does not name still works
+// through a rule of the widget's own, until its screen folder names it in palette.h.
+void set_colours(QWidget* widget, const QString& colour, const QString& background = {});
+
+// Re-applies the application style sheet to a widget whose style property changed.
+void restyle(QWidget* widget);
 
 // Names the widget and colours its own background through an id-scoped style rule, so the
 // colour does not leak into child widgets.
@@ -32,9 +43,18 @@ void paint_background(QWidget* widget, const QString& name, const QString& colou
 QLabel* make_label(const QString& text, const QFont& font, const QString& colour,
                    const QString& background = {});
 
-// A plain push button with its own colours (themed buttons: make_themed_button).
+// A plain push button with its own colours (themed buttons: make_themed_button), 6 px above and
+// below its text and 12 px to the sides, or `vertical_padding` px above and below.
 QPushButton* make_button(const QString& text, const QFont& font, const QString& colour,
                          const QString& background);
+QPushButton* padded_button(const QString& text, const QFont& font, const QString& background,
+                           int vertical_padding);
+
+// A white card with a 1 px border in the thin grey, named `name`; the caller lays out its content.
+QFrame* make_card(const QString& name);
+
+// The label over an input in forms: black on white, label type, left-aligned.
+QLabel* field_label(const QString& text);
 
 // A solid strip `height` px high (accent lines, separators).
 QFrame* make_line(const QString& colour, int height);
@@ -72,6 +92,14 @@ QTabWidget* build_notebook(QBoxLayout* column, const QString& name, QMargins mar
 QWidget* add_tab(QTabWidget* notebook, const QString& title, const QString& name,
                  std::function<void(QWidget*)> fill = {});
 
+// Adds a tab page whose only content, edge to edge, is `content`; returns `content`.
+QWidget* fill_page(QWidget* page, QWidget* content);
+template <class W>
+W* add_tab(QTabWidget* notebook, const QString& title, const QString& name, W* content) {
+  fill_page(add_tab(notebook, title, name), content);
+  return content;
+}
+
 // --- Panels and fields -----------------------------------------------------------------------
 
 enum class FieldKind { entry, combo };
@@ -82,7 +110,7 @@ enum class FieldKind { entry, combo };
 // program (see WheelTarget).
 QWidget* setup_scrollable_frame(QWidget* parent);
 
-// A white panel with a 1 px #d2d6de border and a title strip on `color`; returns the panel
+// A white panel with a 1 px border in the thin grey and a title strip on `color`; returns the panel
 // frame (not yet placed) and its content area. The content area keeps a 15 px margin of its
 // own, so the layout put on it needs none.
 std::pair<QFrame*, QWidget*> build_panel(QWidget* parent, const QString& title, const QString& color);

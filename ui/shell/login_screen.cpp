@@ -146,5 +146,5 @@ void LoginScreen::answer() {
     old->hide();
     old->deleteLater();
   }
-  on_success(root, QString::fromStdString(result.role.value_or(std::string())));
+  on_success(root, QString::fromStdString(result.role.value_or(std::string())), username);
 }

@@ -12,7 +12,8 @@ class QPushButton;
 class LoginScreen : public QWidget {
   Q_OBJECT
  public:
-  using SuccessHandler = std::function<void(QMainWindow* root, const QString& role)>;
+  // The signed-in account: its role and its user name as typed (without surrounding blanks).
+  using SuccessHandler = std::function<void(QMainWindow* root, const QString& role, const QString& user)>;
 
   LoginScreen(QMainWindow* root, SuccessHandler on_success);
 

@@ -1,12 +1,9 @@
 #include "ui/shell/screen.h"
 
-#include <QFrame>
 #include <QVBoxLayout>
 
-#include "ui/shell/attendance_app.h"
-
-Screen::Screen(AttendanceApp* main_window, const QString& name)
-    : QWidget(main_window->main_content), app(main_window), column(new QVBoxLayout(this)) {
+Screen::Screen(const ScreenContext& context, ScreenId id, const QString& name)
+    : QWidget(context.navigator->content_area()), column(new QVBoxLayout(this)), context_(context), id_(id) {
   setObjectName(name);
   // Set before any child exists, so the application style sheet paints it once.
   setProperty("screen_frame", true);

@@ -12,9 +12,7 @@ ScrollableFrame::ScrollableFrame(QWidget* parent) : QScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setStyleSheet(
-      QStringLiteral("QScrollArea#scrollable_frame, QWidget#scroll_viewport, QWidget#scroll_inner "
-                     "{ background: #f4f6f9; }"));
+  // Painted by the application style sheet (theme.cpp).
   viewport()->setObjectName(QStringLiteral("scroll_viewport"));
   // The bar would scroll by wheel on its own, even once this area is no longer the target.
   verticalScrollBar()->installEventFilter(this);

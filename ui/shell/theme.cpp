@@ -4,46 +4,78 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "ui/shell/palette.h"
 #include "ui/shell/theme_polish.h"
+#include "ui/shell/type_scale.h"
+
+namespace {
+
+QString c(const char* colour) { return QLatin1String(colour); }
+
+}  // namespace
 
 QString theme_style_sheet() {
-  return QStringLiteral(
-      "QLineEdit { background: white; padding: 5px; border: 1px solid #d2d6de; }"
-      "QLineEdit:focus { border: 1px solid #3498db; }"
-      "QLineEdit:disabled { background: #ecf0f1; color: #7f8c8d; }"
-      "QComboBox QLineEdit { padding: 0px; border: none; }"
-      "QPushButton[themed=\"true\"] { font: bold 11pt \"Helvetica\"; background: #3498db; color: white;"
-      " padding: 8px; border: none; }"
-      "QPushButton[themed=\"true\"]:hover { background: #2980b9; }"
-      "QPushButton[themed=\"true\"]:disabled { background: #95a5a6; }"
-      "QTreeView { background: white; border: none; selection-background-color: #3498db;"
-      " selection-color: white; }"
-      "QHeaderView::section { font: bold 12pt \"Helvetica\"; background: #f8f9fa; color: #2c3e50; padding: "
-      "10px; border: none;"
-      " border-right: 1px solid #d2d6de; border-bottom: 1px solid #d2d6de; }"
-      "QTabWidget::pane { background: #f4f6f9; border: none; }"
-      "QTabBar::tab { font: bold 10pt \"Helvetica\"; background: #ecf0f1; color: #2c3e50; padding: 10px "
-      "20px; border: none; }"
-      "QTabBar::tab:selected { background: white; color: #3498db; }"
-      "QWidget[screen_frame=\"true\"] { background: #f4f6f9; }"
-      // Navigation items, one rule per look and part (NavItem::set_look).
-      "NavItem[look=\"normal\"], QFrame#nav_inner[look=\"normal\"], QFrame#nav_indicator[look=\"normal\"]"
-      " { background: #0f1923; }"
-      "NavItem[look=\"hovered\"], QFrame#nav_inner[look=\"hovered\"] { background: #1e2d3d; }"
-      "NavItem[look=\"marked\"], QFrame#nav_inner[look=\"marked\"] { background: #1a3a4a; }"
-      "QFrame#nav_indicator[look=\"marked\"] { background: #00d4aa; }"
-      "QLabel#nav_icon[look=\"normal\"], QLabel#nav_text[look=\"normal\"] { color: #8da4b5; background: "
-      "#0f1923; }"
-      "QLabel#nav_icon[look=\"hovered\"], QLabel#nav_text[look=\"hovered\"] { color: #8da4b5; background: "
-      "#1e2d3d; }"
-      "QLabel#nav_icon[look=\"marked\"] { color: #00d4aa; background: #1a3a4a; }"
-      "QLabel#nav_text[look=\"marked\"] { color: white; background: #1a3a4a; }");
+  using namespace palette;
+  QStringList rules;
+  // Themed widget kinds
+  rules << QStringLiteral("QLineEdit { background: %1; padding: 5px; border: 1px solid %2; }")
+               .arg(c(white), c(border_grey))
+        << QStringLiteral("QLineEdit:focus { border: 1px solid %1; }").arg(c(primary))
+        << QStringLiteral("QLineEdit:disabled { background: %1; color: %2; }")
+               .arg(c(tab_background), c(caption_grey))
+        << QStringLiteral("QComboBox QLineEdit { padding: 0px; border: none; }")
+        << QStringLiteral(
+               "QPushButton[themed=\"true\"] { font: %1; background: %2; color: %3; padding: 8px; border: "
+               "none; }")
+               .arg(css_font(TypeRole::button), c(primary), c(white))
+        << QStringLiteral("QPushButton[themed=\"true\"]:hover { background: %1; }").arg(c(primary_active))
+        << QStringLiteral("QPushButton[themed=\"true\"]:disabled { background: %1; }")
+               .arg(c(disabled_background))
+        << QStringLiteral(
+               "QTreeView { background: %1; border: none; selection-background-color: %2; selection-color: "
+               "%1; }")
+               .arg(c(white), c(primary))
+        << QStringLiteral(
+               "QHeaderView::section { font: %1; background: %2; color: %3; padding: 10px; border: none; "
+               "border-right: 1px solid %4; border-bottom: 1px solid %4; }")
+               .arg(css_font(TypeRole::heading), c(heading_background), c(dark_text), c(border_grey))
+        << QStringLiteral("QTabWidget::pane { background: %1; border: none; }").arg(c(screen_background))
+        << QStringLiteral(
+               "QTabBar::tab { font: %1; background: %2; color: %3; padding: 10px 20px; border: none; }")
+               .arg(css_font(TypeRole::label), c(tab_background), c(dark_text))
+        << QStringLiteral("QTabBar::tab:selected { background: %1; color: %2; }").arg(c(white), c(primary))
+        << QStringLiteral("QWidget[screen_frame=\"true\"] { background: %1; }").arg(c(screen_background));
+  // Shared blocks
+  rules << QStringLiteral(
+               "QScrollArea#scrollable_frame, QWidget#scroll_viewport, QWidget#scroll_inner { background: "
+               "%1; }")
+               .arg(c(screen_background))
+        << QStringLiteral("*[panel_frame=\"true\"] { background: %1; border: 1px solid %2; }")
+               .arg(c(white), c(border_grey))
+        << QStringLiteral("*[panel_content=\"true\"], *[field_frame=\"true\"] { background: %1; }")
+               .arg(c(white))
+        << QStringLiteral("*[card=\"true\"] { background: %1; border: 1px solid %2; }")
+               .arg(c(white), c(border_grey))
+        << QStringLiteral("QLabel[look=\"panel_title\"] { padding: 5px 10px; }")
+        << QStringLiteral("QPushButton[look=\"plain\"] { border: none; padding: 6px 12px; }")
+        << QStringLiteral("QPushButton[look=\"plain\"]:disabled { color: %1; background: %2; }")
+               .arg(c(disabled_text), c(disabled_background));
+  for (int pad = 0; pad <= 12; ++pad)
+    rules << QStringLiteral("QPushButton[look=\"plain\"][pad=\"%1\"] { padding: %1px 12px; }").arg(pad);
+  // Every palette colour by name, for text and for backgrounds. A later rule of the same weight
+  // wins, so the colour rules come before anything that must override them (disabled looks above
+  // carry more selectors and win anyway).
+  QStringList colours;
+  for (const Named& colour : all)
+    colours << QStringLiteral("*[fg=\"%1\"] { color: %2; }").arg(c(colour.name), c(colour.value))
+            << QStringLiteral("*[bg=\"%1\"] { background: %2; }").arg(c(colour.name), c(colour.value));
+  return (colours + rules).join(QLatin1Char('\n'));
 }
 
-void apply_theme() {
+void apply_theme(const QStringList& folder_rules) {
   // Fusion is the flat built-in style; where a platform lacks it the default stays.
   if (QStyle* flat = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(flat);
   // Fonts of entries and lists come from a polish filter, so one given its own font keeps it.
   ThemePolish::install();
-  qApp->setStyleSheet(theme_style_sheet());
+  qApp->setStyleSheet((QStringList{theme_style_sheet()} + folder_rules).join(QLatin1Char('\n')));
 }

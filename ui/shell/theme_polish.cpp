@@ -9,6 +9,8 @@
 #include <QTreeView>
 #include <limits>
 
+#include "ui/shell/type_scale.h"
+
 namespace {
 
 constexpr int kToolkitDefaultMaxLength = 32767;
@@ -35,9 +37,9 @@ bool ThemePolish::eventFilter(QObject* watched, QEvent* event) {
     // The text part of a drop-down or spin box follows its owner instead.
     QWidget* owner = widget->parentWidget();
     if (qobject_cast<QComboBox*>(owner) || qobject_cast<QAbstractSpinBox*>(owner)) return false;
-    widget->setFont(QFont(QStringLiteral("Helvetica"), 12));
+    widget->setFont(font_of(TypeRole::entry));
   } else if (qobject_cast<QTreeView*>(widget)) {
-    widget->setFont(QFont(QStringLiteral("Helvetica"), 11));
+    widget->setFont(font_of(TypeRole::list));
   }
   return false;
 }

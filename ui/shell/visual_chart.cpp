@@ -10,6 +10,7 @@
 
 #include "common/text_forms.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/palette.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ VisualChart::VisualChart(QWidget* parent, const QString& chart_title, const QStr
     : title(chart_title), color(bar_color) {
   frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("chart_frame"));
-  frame->setStyleSheet(
-      QStringLiteral("QFrame#chart_frame { background: white; border: 1px solid #d2d6de; }"));
-  setParent(frame);  // the chart lives exactly as long as its frame
+  frame->setProperty("card", true);  // white with the thin grey border (theme.cpp)
+  setParent(frame);                  // the chart lives exactly as long as its frame
 
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(0, 0, 0, 0);  // the styled border already insets the contents
@@ -54,9 +54,9 @@ VisualChart::VisualChart(QWidget* parent, const QString& chart_title, const QStr
   column->addSpacing(10);
   auto* heading = new QLabel(title);
   heading->setObjectName(QStringLiteral("chart_title"));
-  heading->setFont(helvetica(10, true));
+  heading->setFont(font_of(TypeRole::label));
   heading->setAlignment(Qt::AlignCenter);
-  heading->setStyleSheet(QStringLiteral("color: #7f8c8d; background: white;"));
+  set_colours(heading, QLatin1String(palette::caption_grey), QLatin1String(palette::white));
   column->addWidget(heading);
   column->addSpacing(5);
 
@@ -99,9 +99,9 @@ void VisualChart::draw(const QStringList& labels, const std::vector<store::Value
   const double g = plot_w / n * 0.3;
 
   const QColor bar_colour(color);
-  const QColor caption_colour(QStringLiteral("#7f8c8d"));
-  const QFont caption_font = helvetica(8);
-  const QFont value_font = helvetica(9, true);
+  const QColor caption_colour{QLatin1String(palette::caption_grey)};
+  const QFont caption_font = font_of(TypeRole::small);
+  const QFont value_font = font_of(TypeRole::small_button);
   const std::size_t paired = std::min(static_cast<std::size_t>(labels.size()), bars.size());
   for (std::size_t i = 0; i < paired; ++i) {
     const double x0 = p + static_cast<double>(i) * (b + g);

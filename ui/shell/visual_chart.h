@@ -7,6 +7,7 @@
 
 #include "store/types.h"
 #include "ui/shell/chart_canvas.h"
+#include "ui/shell/palette.h"
 
 class QFrame;
 class QGraphicsScene;
@@ -18,7 +19,7 @@ class VisualChart : public QObject {
   Q_OBJECT
  public:
   // Builds the chart's widgets; the caller places `frame` in `parent`'s layout.
-  VisualChart(QWidget* parent, const QString& title, const QString& color = QStringLiteral("#3498db"));
+  VisualChart(QWidget* parent, const QString& title, const QString& color = QLatin1String(palette::primary));
 
   // Clears the canvas and draws the series. Values are whole (printed "12") or real
   // ("45000.0"); a null counts as 0 and a text as the number it reads as. Does nothing once

@@ -12,14 +12,12 @@
 #include <QVBoxLayout>
 
 #include "store/students.h"
-#include "ui/fees/fee_billing_screen.h"
-#include "ui/fees/fee_collection_tab.h"
-#include "ui/shell/attendance_app.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
 
@@ -27,12 +25,10 @@ namespace {
 
 constexpr int kNameColumn = 2;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
-StudentsScreen::StudentsScreen(AttendanceApp* main_window)
-    : Screen(main_window, QStringLiteral("students_screen")) {
+StudentsScreen::StudentsScreen(const ScreenContext& context)
+    : Screen(context, ScreenId::students, QStringLiteral("students_screen")) {
   const ScreenHeader header = build_screen_header(
       column, {QStringLiteral("Student Management"), helvetica(24, true), QLatin1String(palette::dark_text)},
       QStringLiteral("students_header"));
@@ -85,7 +81,7 @@ StudentsScreen::StudentsScreen(AttendanceApp* main_window)
   search_bar->addSpacing(5);
   search_bar->addStretch(1);
   // The way into Fee Billing exists only for the role that may open it.
-  if (app->is_admin()) {
+  if (navigator().may_open(ScreenId::fee_billing)) {
     fee_btn = make_button(QStringLiteral("➕ ADD FEE TO SELECTED"), helvetica(9, true),
                           QLatin1String(palette::white), QLatin1String(palette::success));
     fee_btn->setObjectName(QStringLiteral("fee_btn"));
@@ -141,12 +137,11 @@ void StudentsScreen::open_edit_student_dialog() {
   }
   const auto record = store::get_student(student_tree->cell(row, 0).toStdString());
   if (!record) return;
-  auto* dialog = new EditStudentDialog(app, *record);
+  Navigator* nav = &navigator();
+  auto* dialog = new EditStudentDialog(nav->host(), *record);
   // The window may outlive this screen: a save refreshes the Students screen shown at that moment.
-  AttendanceApp* main_window = app;
-  connect(dialog, &EditStudentDialog::student_updated, main_window, guarded(main_window, [main_window] {
-            if (auto* shown = main_window->shown_screen<StudentsScreen>()) shown->do_student_search();
-          }));
+  connect(dialog, &EditStudentDialog::student_updated, nav->host(),
+          guarded(nav->host(), [nav] { nav->refresh(ScreenId::students); }));
   dialog->show();
 }
 
@@ -174,13 +169,8 @@ void StudentsScreen::jump_to_fee_billing() {
     return;
   }
   const QString reg_no = student_tree->cell(row, 0);
-  // This screen is replaced from here on; only the main window is used.
-  AttendanceApp* main_window = app;
-  main_window->show_fees();
-  auto* fees = main_window->shown_screen<FeeBillingScreen>();
-  if (!fees) return;
-  fees->collection->fee_search_var->setEditText(reg_no);
-  fees->collection->load_fee_student_profile();
+  // This screen is replaced from here on.
+  navigator().open(ScreenId::fee_billing, reg_no);
 }
 
 void StudentsScreen::build_student_registration(QWidget* parent) {

@@ -14,10 +14,11 @@ class RegistrationForm;
 class StudentsScreen : public Screen {
   Q_OBJECT
  public:
-  explicit StudentsScreen(AttendanceApp* app);
+  explicit StudentsScreen(const ScreenContext& context);
 
   // Empties the list and refills it for the trimmed search text.
   void do_student_search();
+  void refresh() override { do_student_search(); }
   // Opens an edit window for the topmost selected student.
   void open_edit_student_dialog();
   // Deletes the topmost selected student after confirmation.

@@ -31,7 +31,7 @@ using testsupport::count_rows;
 using testsupport::run_sql;
 using testsupport::settle;
 
-inline std::string today() { return common::date_text(common::today_local()); }
+using testsupport::today;
 
 // The first day of the month before this one, and that month's key.
 inline common::CivilDate last_month() {
@@ -78,8 +78,7 @@ class AttendanceFixture : public testsupport::ScreenFixture {
 
   // Lets the rebuild after a marking run; returns the screen shown then.
   AttendanceScreen* after_rebuild() {
-    QTest::qWait(AttendanceScreen::kRebuildDelayMs * 5);
-    settle();
+    pass_time(AttendanceScreen::kRebuildDelayMs);
     return app->shown_screen<AttendanceScreen>();
   }
 

@@ -3,7 +3,7 @@
 
 #include "store/attendance.h"
 #include "tests/ui/attendance/attendance_fixture.h"
-#include "ui/shell/nav_item.h"
+#include "ui/main_window/nav_item.h"
 
 namespace attendance_test {
 namespace {

@@ -217,7 +217,7 @@ TEST_F(LookupTabs, VisualAnalyticsCardsAndChartsDrawnOnceHalfASecondAfterTheBuil
     EXPECT_EQ(card_values(tab), c.cards);
     EXPECT_TRUE(tab->enroll_chart->scene()->items().isEmpty());
     EXPECT_TRUE(tab->revenue_chart->scene()->items().isEmpty());
-    QTest::qWait(VisualAnalyticsTab::kDrawDelayMs + 200);
+    pass_time(VisualAnalyticsTab::kDrawDelayMs);
     // Six enrollment bars, each with two texts.
     EXPECT_EQ(tab->enroll_chart->scene()->items().size(), 18);
     EXPECT_FALSE(tab->revenue_chart->scene()->items().isEmpty());
@@ -228,11 +228,13 @@ TEST_F(LookupTabs, VisualAnalyticsCardsAndChartsDrawnOnceHalfASecondAfterTheBuil
 TEST_F(LookupTabs, LeavingWithinHalfASecondDrawsNoChartAndReportsNothing) {
   open_screen();
   QPointer<VisualChart> chart = screen->analytics_view->revenue_chart;
+  pass_time(VisualAnalyticsTab::kDrawDelayMs - 1);
+  EXPECT_TRUE(chart->scene()->items().isEmpty()) << "not drawn before its time";
   app->show_students();
   settle();
   // Reading the revenue series would now fail with a box.
   run_sql("DROP TABLE fees");
-  QTest::qWait(VisualAnalyticsTab::kDrawDelayMs + 200);
+  pass_time(VisualAnalyticsTab::kDrawDelayMs);
   EXPECT_TRUE(chart.isNull());
   EXPECT_NE(app->shown_screen<StudentsScreen>(), nullptr);
   EXPECT_TRUE(boxes->shown.empty());

@@ -33,12 +33,9 @@ namespace dashboard_test {
 using testsupport::run_sql;
 using testsupport::settle;
 
-inline std::string today() { return common::date_text(common::today_local()); }
+using testsupport::today;
 
-inline void add_student(const std::string& reg_no, const std::string& name,
-                        const std::string& course = "Arts") {
-  ASSERT_TRUE(store::register_student(testsupport::sample_student(reg_no, name, course)).ok) << reg_no;
-}
+using testsupport::add_student;
 
 inline void pay(const std::string& reg_no, double amount, const std::string& date = "2026-01-10") {
   store::add_fee(reg_no, amount, "Monthly fee", date, "Paid");
@@ -106,9 +103,10 @@ inline ChartTexts chart_texts(VisualChart* chart) {
 
 inline bool blank(VisualChart* chart) { return chart->scene() && chart->scene()->items().isEmpty(); }
 
-// Waits for the chart timer: until `chart` has something drawn, at most two seconds.
+// Lets the chart timers come due; whether `chart` has something drawn then.
 inline bool wait_for_drawing(VisualChart* chart) {
-  return QTest::qWaitFor([chart] { return !blank(chart); }, 2000);
+  testsupport::pass_time(1000);
+  return !blank(chart);
 }
 
 }  // namespace dashboard_test

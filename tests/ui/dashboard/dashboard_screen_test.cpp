@@ -7,7 +7,7 @@
 #include "tests/ui/dashboard/dashboard_fixture.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/dashboard/reports_screen.h"
-#include "ui/shell/nav_item.h"
+#include "ui/main_window/nav_item.h"
 #include "ui/students/students_screen.h"
 
 namespace dashboard_test {
@@ -279,25 +279,23 @@ TEST_F(DashboardTest, ChartsDrawTheStoredSeriesAfterTheDelay) {
 TEST_F(DashboardTest, LeavingBeforeTheChartsAreDrawnDrawsNothingAndReportsNothing) {
   sign_in();
   QPointer<DashboardScreen> first = shown();
-  QTest::qWait(200);
-  QElapsedTimer since_second;
-  since_second.start();
+  pass_time(200);
   DashboardScreen* second = rebuild();
   ASSERT_NE(second, first.data());
   EXPECT_TRUE(first.isNull());
   // The first screen's timer comes due here; it must not draw on the screen shown now.
-  QTest::qWait(260);
-  if (since_second.elapsed() < DashboardScreen::kChartDelayMs - 20) {
-    EXPECT_TRUE(blank(second->class_chart));
-    EXPECT_TRUE(blank(second->revenue_chart));
-  }
-  EXPECT_TRUE(wait_for_drawing(second->revenue_chart));
+  pass_time(260);
+  EXPECT_TRUE(blank(second->class_chart));
+  EXPECT_TRUE(blank(second->revenue_chart));
+  pass_time(DashboardScreen::kChartDelayMs - 260);
+  EXPECT_FALSE(blank(second->class_chart));
+  EXPECT_FALSE(blank(second->revenue_chart));
 
   QPointer<DashboardScreen> third = rebuild();
   app->show_students();
   settle();
   EXPECT_TRUE(third.isNull());
-  QTest::qWait(DashboardScreen::kChartDelayMs + 100);
+  pass_time(DashboardScreen::kChartDelayMs + 100);
   EXPECT_NE(app->shown_screen<StudentsScreen>(), nullptr);
   EXPECT_TRUE(boxes->shown.empty());
 }

@@ -11,7 +11,7 @@
 #include "ui/dashboard/report_defaulters_tab.h"
 #include "ui/dashboard/report_financial_tab.h"
 #include "ui/dashboard/report_overview_tab.h"
-#include "ui/shell/nav_item.h"
+#include "ui/main_window/nav_item.h"
 
 namespace dashboard_test {
 namespace {
@@ -235,16 +235,14 @@ TEST_F(ReportsTest, RefreshAllRebuildsFromFreshDataOnTheFirstTab) {
 
   // Refreshing again before the charts are drawn draws nothing on the discarded screen.
   QPointer<ReportsScreen> discarded = screen;
-  QElapsedTimer since_refresh;
-  since_refresh.start();
   click(screen->refresh_btn);
   settle();
   EXPECT_TRUE(discarded.isNull());
   screen = app->shown_screen<ReportsScreen>();
-  if (since_refresh.elapsed() < ReportOverviewTab::kChartDelayMs - 20) {
-    EXPECT_TRUE(blank(screen->overview->class_chart));
-  }
-  EXPECT_TRUE(wait_for_drawing(screen->overview->class_chart));
+  pass_time(ReportOverviewTab::kChartDelayMs - 1);
+  EXPECT_TRUE(blank(screen->overview->class_chart));
+  pass_time(1);
+  EXPECT_FALSE(blank(screen->overview->class_chart));
   EXPECT_TRUE(boxes->shown.empty());
 }
 

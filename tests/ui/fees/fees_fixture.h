@@ -41,31 +41,10 @@ inline ShownDialog box(const char* kind, const char* title, const QString& text)
   return {QString::fromLatin1(kind), QString::fromLatin1(title), text, {}};
 }
 
-inline std::string today() { return common::date_text(common::today_local()); }
-
-// Every stored fee entry in invoice order: (reg_no, amount, description, date, status).
-struct StoredFee {
-  std::string reg_no;
-  double amount;
-  std::string description;
-  std::string date;
-  std::string status;
-  bool operator==(const StoredFee&) const = default;
-};
-inline void PrintTo(const StoredFee& f, std::ostream* out) {
-  *out << "{" << f.reg_no << ", " << f.amount << ", " << f.description << ", " << f.date << ", " << f.status
-       << "}";
-}
-inline std::vector<StoredFee> stored_fees() {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(
-      db, "SELECT reg_no, amount, COALESCE(description, ''), date, status FROM fees ORDER BY invoice_no");
-  std::vector<StoredFee> rows;
-  while (q.executeStep())
-    rows.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble(), q.getColumn(2).getString(),
-                    q.getColumn(3).getString(), q.getColumn(4).getString()});
-  return rows;
-}
+using testsupport::register_all;
+using testsupport::stored_fees;
+using testsupport::StoredFee;
+using testsupport::today;
 
 inline std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -80,10 +59,6 @@ class FeesFixture : public testsupport::ScreenFixture {
     screen = open<FeeBillingScreen>();
     tab = screen->collection;
     return screen;
-  }
-
-  static void register_all(std::initializer_list<store::StudentRecord> students) {
-    for (const auto& s : students) ASSERT_TRUE(store::register_student(s).ok) << s.reg_no;
   }
 
   // Types the query into the search drop-down and presses Return.

@@ -20,7 +20,7 @@
 #include "tests/support/sql_helpers.h"
 #include "ui/fees/invoices_screen.h"
 #include "ui/fees/manual_invoice_window.h"
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 #include "ui/shell/list_view.h"
 
 namespace invoices_test {
@@ -29,31 +29,9 @@ using testsupport::count_rows;
 using testsupport::run_sql;
 using testsupport::settle;
 
-// A stored fee entry as the table holds it; the amount as the engine reads it back.
-struct StoredFee {
-  std::string reg_no;
-  double amount = 0.0;
-  std::string description;
-  std::string date;
-  std::string status;
-  bool operator==(const StoredFee&) const = default;
-};
-
-inline void PrintTo(const StoredFee& f, std::ostream* out) {
-  *out << "{'" << f.reg_no << "', " << f.amount << ", '" << f.description << "', '" << f.date << "', '"
-       << f.status << "'}";
-}
-
-// Every fee entry in invoice number order.
-inline std::vector<StoredFee> stored_fees() {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db, "SELECT reg_no, amount, description, date, status FROM fees ORDER BY invoice_no");
-  std::vector<StoredFee> fees;
-  while (q.executeStep())
-    fees.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble(), q.getColumn(2).getString(),
-                    q.getColumn(3).getString(), q.getColumn(4).getString()});
-  return fees;
-}
+using testsupport::register_all;
+using testsupport::stored_fees;
+using testsupport::StoredFee;
 
 class InvoicesFixture : public testsupport::ScreenFixture {
  protected:

@@ -149,6 +149,7 @@ TEST(ScrollableFrameTest, InnerAreaIsAsWideAsTheVisiblePartAndAsHighAsItsContent
 }
 
 TEST(BuildingBlocksTest, PanelHasABorderATitleStripAndAPaddedWhiteContentArea) {
+  apply_theme();  // the blocks' looks are rules of the one application style sheet
   QWidget holder;
   auto* column = new QVBoxLayout(&holder);
   auto [panel, content] = build_panel(&holder, "➕ New Staff", "#2980b9");

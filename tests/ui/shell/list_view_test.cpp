@@ -160,7 +160,7 @@ TEST_F(ListViewTest, StretchingColumnsShareTheWidthAndOthersKeepTheirs) {
     const int spare = viewport - 400;
     EXPECT_EQ(view->columnWidth(0), 100);
     EXPECT_EQ(view->columnWidth(0) + view->columnWidth(1) + view->columnWidth(2), viewport);
-    EXPECT_NEAR(view->columnWidth(1), 150 + spare / 2, 1);
+    EXPECT_NEAR(view->columnWidth(1), 150 + spare / 2, 1);  // NOLINT(bugprone-integer-division): whole pixels
   }
   view->set_rows(rows_of({{"R1", "Ann", "Python"}}));
   EXPECT_EQ(view->row_model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),

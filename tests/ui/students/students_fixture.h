@@ -16,7 +16,7 @@
 #include "tests/support/records.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 #include "ui/shell/list_view.h"
 #include "ui/students/students_screen.h"
 
@@ -38,6 +38,7 @@ inline store::StudentRecord student(const std::string& reg_no, const std::string
 }
 
 using testsupport::count_rows;
+using testsupport::register_all;
 using testsupport::run_sql;
 using testsupport::settle;
 
@@ -47,10 +48,6 @@ class StudentsFixture : public testsupport::ScreenFixture {
   StudentsScreen* open_screen(const QString& role = QStringLiteral("admin")) {
     screen = open<StudentsScreen>(role);
     return screen;
-  }
-
-  static void register_all(std::initializer_list<store::StudentRecord> students) {
-    for (const auto& s : students) ASSERT_TRUE(store::register_student(s).ok) << s.reg_no;
   }
 
   QStringList listed_reg_nos() const {

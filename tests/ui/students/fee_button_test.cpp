@@ -1,7 +1,8 @@
 #include "tests/ui/fees/fees_fixture.h"
 #include "ui/students/students_screen.h"
 
-namespace fees_test {
+namespace students_test {
+using namespace fees_test;
 namespace {
 
 class FeeButtonTest : public FeesFixture {
@@ -50,4 +51,4 @@ TEST_F(FeeButtonTest, IsAbsentForEveryOtherRoleAndFeeBillingCannotBeOpened) {
 }
 
 }  // namespace
-}  // namespace fees_test
+}  // namespace students_test

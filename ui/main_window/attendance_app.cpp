@@ -1,4 +1,4 @@
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -18,10 +18,12 @@
 #include "ui/dashboard/reports_screen.h"
 #include "ui/fees/fee_billing_screen.h"
 #include "ui/fees/invoices_screen.h"
+#include "ui/main_window/main_window_style.h"
+#include "ui/main_window/nav_item.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
-#include "ui/shell/nav_item.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
 #include "ui/shell/theme.h"
 #include "ui/students/students_screen.h"
 
@@ -33,6 +35,11 @@ QLabel* sidebar_label(const QString& text, const QFont& font, const char* colour
 
 QFrame* line(const char* colour, int height) { return make_line(QLatin1String(colour), height); }
 
+template <class S>
+Screen* make(const ScreenContext& context, const QString&) {
+  return new S(context);
+}
+
 // First letter in capitals, the rest in small letters ("admin" -> "Admin", "TEACHER" -> "Teacher").
 QString capitalised(const QString& text) {
   if (text.isEmpty()) return text;
@@ -42,13 +49,13 @@ QString capitalised(const QString& text) {
 
 }  // namespace
 
-AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_role)
-    : QWidget(root_window), root(root_window), role(account_role) {
+AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_role, const QString& user)
+    : QWidget(root_window), root(root_window), role(account_role), context_{account_role, user, this} {
   setObjectName(QStringLiteral("attendance_app"));
 
   root->setWindowTitle(QStringLiteral("Orvinta — Premium v3.0"));
-  root->setStyleSheet(
-      QStringLiteral("QMainWindow { background: %1; }").arg(QLatin1String(palette::dark_base)));
+  // The window's background comes from the application style sheet from here on.
+  root->setStyleSheet(QString());
 
   // The sign-in window fixed the size; the main window stays resizable.
   root->setMinimumSize(0, 0);
@@ -74,14 +81,10 @@ AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_ro
   sidebar->setObjectName(QStringLiteral("sidebar"));
   sidebar->setFixedWidth(240);
   sidebar->setAttribute(Qt::WA_StyledBackground, true);
-  sidebar->setStyleSheet(
-      QStringLiteral("QFrame#sidebar { background: %1; }").arg(QLatin1String(palette::dark_base)));
   row->addWidget(sidebar);
   main_content = new QFrame;
   main_content->setObjectName(QStringLiteral("main_content"));
   main_content->setAttribute(Qt::WA_StyledBackground, true);
-  main_content->setStyleSheet(QStringLiteral("QFrame#main_content { background: %1; }")
-                                  .arg(QLatin1String(palette::content_background)));
   auto* content = new QVBoxLayout(main_content);
   content->setContentsMargins(0, 0, 0, 0);
   content->setSpacing(0);
@@ -96,7 +99,15 @@ AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_ro
   show_dashboard();
 }
 
-void AttendanceApp::setup_styles() { apply_theme(); }
+void AttendanceApp::setup_styles() {
+  QStringList rules{main_window_style_rules()};
+  for (const ScreenEntry& entry : screen_table()) {
+    if (!entry.style_rules) continue;
+    const QString folder = entry.style_rules();
+    if (!rules.contains(folder)) rules << folder;  // two screens of one folder give it once
+  }
+  apply_theme(rules);
+}
 
 void AttendanceApp::build_sidebar() {
   auto* column = new QVBoxLayout(sidebar);
@@ -110,14 +121,15 @@ void AttendanceApp::build_sidebar() {
   auto* logo = new QHBoxLayout;
   logo->setContentsMargins(18, 18, 18, 18);
   logo->setSpacing(0);
-  logo->addWidget(sidebar_label(QStringLiteral("🎓"), helvetica(26), palette::accent, palette::dark_base));
+  logo->addWidget(
+      sidebar_label(QStringLiteral("🎓"), font_of(TypeRole::brand_icon), palette::accent, palette::dark_base));
   logo->addSpacing(10);
   auto* names = new QVBoxLayout;
   names->setSpacing(0);
   names->addWidget(
-      sidebar_label(QStringLiteral("Orvinta"), helvetica(15, true), palette::white, palette::dark_base));
+      sidebar_label(QStringLiteral("Orvinta"), font_of(TypeRole::brand), palette::white, palette::dark_base));
   names->addWidget(
-      sidebar_label(QStringLiteral("ORVINTA"), helvetica(7, true), palette::accent, palette::dark_base));
+      sidebar_label(QStringLiteral("ORVINTA"), font_of(TypeRole::tag), palette::accent, palette::dark_base));
   logo->addLayout(names);
   logo->addStretch(1);
   brand->addLayout(logo);
@@ -128,8 +140,8 @@ void AttendanceApp::build_sidebar() {
   separator->addWidget(line(palette::separator, 1));
   column->addLayout(separator);
 
-  auto* caption = sidebar_label(QStringLiteral("MAIN MENU"), helvetica(8, true), palette::dim_on_dark,
-                                palette::dark_base);
+  auto* caption = sidebar_label(QStringLiteral("MAIN MENU"), font_of(TypeRole::menu_caption),
+                                palette::dim_on_dark, palette::dark_base);
   caption->setContentsMargins(22, 18, 0, 6);
   column->addWidget(caption);
 
@@ -141,28 +153,26 @@ void AttendanceApp::build_sidebar() {
   for (const ScreenEntry& entry : screen_table()) {
     if (entry.admin_only && !is_admin()) continue;
     create_nav_button(QString::fromUtf8(entry.icon), QString::fromUtf8(entry.text),
-                      [this, open = entry.open] { (this->*open)(); });
+                      [this, id = entry.id] { open(id); });
   }
   column->addStretch(1);
 
   auto* bottom = new QFrame;
   bottom->setObjectName(QStringLiteral("sidebar_bottom"));
   bottom->setAttribute(Qt::WA_StyledBackground, true);
-  bottom->setStyleSheet(QStringLiteral("QFrame#sidebar_bottom { background: %1; }")
-                            .arg(QLatin1String(palette::sidebar_bottom)));
   auto* block = new QVBoxLayout(bottom);
   block->setContentsMargins(0, 14, 0, 14);
   block->setSpacing(0);
   block->addWidget(line(palette::separator, 1));
   block->addSpacing(10);
   const QString icon = is_admin() ? QStringLiteral("👑") : QStringLiteral("📚");
-  role_label = sidebar_label(icon + QStringLiteral("  ") + capitalised(role), helvetica(10, true),
+  role_label = sidebar_label(icon + QStringLiteral("  ") + capitalised(role), font_of(TypeRole::label),
                              palette::accent, palette::sidebar_bottom);
   role_label->setObjectName(QStringLiteral("role_label"));
   role_label->setAlignment(Qt::AlignCenter);
   block->addWidget(role_label);
   // Fixed when the window is built.
-  date_label = sidebar_label(QString::fromStdString(common::short_date(common::today_local())), helvetica(8),
+  date_label = sidebar_label(q(common::short_date(common::today_local())), font_of(TypeRole::small),
                              palette::dim_on_dark, palette::sidebar_bottom);
   date_label->setObjectName(QStringLiteral("date_label"));
   date_label->setAlignment(Qt::AlignCenter);
@@ -201,23 +211,44 @@ void AttendanceApp::handle_nav(NavItem* item, const std::function<void()>& comma
 
 const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
   static const std::vector<ScreenEntry> table = {
-      {"🏠", "Dashboard", false, &AttendanceApp::show_dashboard},
-      {"🎓", "Students", false, &AttendanceApp::show_students},
-      {"📅", "Attendance", false, &AttendanceApp::show_attendance_matrix},
-      {"💰", "Fee Billing", true, &AttendanceApp::show_fees},
-      {"🧾", "Invoices", true, &AttendanceApp::show_invoices},
-      {"🛡️", "Staff Access", true, &AttendanceApp::show_staff_access},
-      {"📂", "Data Mgmt", true, &AttendanceApp::show_data_management},
-      {"📊", "Reports", false, &AttendanceApp::show_reports},
+      {ScreenId::dashboard, "🏠", "Dashboard", false, make<DashboardScreen>, nullptr},
+      {ScreenId::students, "🎓", "Students", false, make<StudentsScreen>, nullptr},
+      {ScreenId::attendance, "📅", "Attendance", false, make<AttendanceScreen>, nullptr},
+      {ScreenId::fee_billing, "💰", "Fee Billing", true,
+       [](const ScreenContext& context, const QString& reg_no) -> Screen* {
+         return new FeeBillingScreen(context, reg_no);
+       },
+       nullptr},
+      {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, nullptr},
+      {ScreenId::staff_access, "🛡️", "Staff Access", true, make<StaffAccessScreen>, nullptr},
+      {ScreenId::data_management, "📂", "Data Mgmt", true, make<DataManagementScreen>, nullptr},
+      {ScreenId::reports, "📊", "Reports", false, make<ReportsScreen>, nullptr},
   };
   return table;
 }
 
-bool AttendanceApp::may_open(ScreenBuilder builder) const {
+bool AttendanceApp::may_open(ScreenId id) const {
   for (const ScreenEntry& entry : screen_table())
-    if (entry.open == builder) return !entry.admin_only || is_admin();
+    if (entry.id == id) return !entry.admin_only || is_admin();
   return false;
 }
+
+void AttendanceApp::open(ScreenId id, const QString& argument) {
+  for (const ScreenEntry& entry : screen_table()) {
+    if (entry.id != id) continue;
+    if (entry.admin_only && !is_admin()) return;
+    retire_current_frame();
+    install_frame(entry.make(context_, argument));
+    return;
+  }
+}
+
+void AttendanceApp::refresh(ScreenId id) {
+  auto* shown = qobject_cast<Screen*>(current_frame);
+  if (shown && shown->id() == id) shown->refresh();
+}
+
+QWidget* AttendanceApp::content_area() { return main_content; }
 
 void AttendanceApp::retire_current_frame() {
   if (!current_frame) return;
@@ -240,27 +271,4 @@ void AttendanceApp::clear_main_content() {
   frame->setProperty("screen_frame", true);
   frame->setAttribute(Qt::WA_StyledBackground, true);
   install_frame(frame);
-}
-
-void AttendanceApp::show_dashboard() { open_screen<DashboardScreen>(); }
-void AttendanceApp::show_students() { open_screen<StudentsScreen>(); }
-void AttendanceApp::show_attendance_matrix() { open_screen<AttendanceScreen>(); }
-void AttendanceApp::show_reports() { open_screen<ReportsScreen>(); }
-
-// Admin-only screens: whatever calls them, another role gets nothing built.
-void AttendanceApp::show_fees() {
-  if (!may_open(&AttendanceApp::show_fees)) return;
-  open_screen<FeeBillingScreen>();
-}
-void AttendanceApp::show_invoices() {
-  if (!may_open(&AttendanceApp::show_invoices)) return;
-  open_screen<InvoicesScreen>();
-}
-void AttendanceApp::show_staff_access() {
-  if (!may_open(&AttendanceApp::show_staff_access)) return;
-  open_screen<StaffAccessScreen>();
-}
-void AttendanceApp::show_data_management() {
-  if (!may_open(&AttendanceApp::show_data_management)) return;
-  open_screen<DataManagementScreen>();
 }

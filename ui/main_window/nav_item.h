@@ -8,7 +8,7 @@ class QLabel;
 // holding the icon and text labels. All five widgets report the pointer entering and the left
 // button pressed; hover_off comes only once the pointer has left the item as a whole. The main
 // window decides what the item looks like; the colours of each look are rules of the
-// application style sheet (theme.cpp).
+// application style sheet (main_window_style.cpp).
 class NavItem : public QFrame {
   Q_OBJECT
  public:

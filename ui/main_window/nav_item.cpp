@@ -1,4 +1,5 @@
-#include "ui/shell/nav_item.h"
+#include "ui/main_window/nav_item.h"
+
 #include "ui/shell/building_blocks.h"
 
 #include <QEvent>
@@ -23,11 +24,9 @@ const char* look_name(NavItem::Look look) {
 
 // The colours are rules of the application style sheet keyed on this property, so a change of
 // look re-polishes five widgets instead of parsing five style sheets.
-void restyle(QWidget* widget, const char* look) {
+void show_look(QWidget* widget, const char* look) {
   widget->setProperty("look", QLatin1String(look));
-  widget->style()->unpolish(widget);
-  widget->style()->polish(widget);
-  widget->update();
+  restyle(widget);
 }
 
 }  // namespace
@@ -58,12 +57,12 @@ NavItem::NavItem(const QString& icon, const QString& text, QWidget* parent) : QF
   content->setSpacing(0);
   icon_label = new QLabel(icon);
   icon_label->setObjectName(QStringLiteral("nav_icon"));
-  icon_label->setFont(helvetica(14));
+  icon_label->setFont(font_of(TypeRole::nav_icon));
   content->addWidget(icon_label);
   content->addSpacing(10);
   text_label = new QLabel(text);
   text_label->setObjectName(QStringLiteral("nav_text"));
-  text_label->setFont(helvetica(11, true));
+  text_label->setFont(font_of(TypeRole::button));
   content->addWidget(text_label);
   content->addSpacing(10);
   content->addStretch(1);
@@ -84,9 +83,9 @@ void NavItem::set_look(Look look) {
   const char* name = look_name(look);
   for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(inner),
                         static_cast<QWidget*>(icon_label), static_cast<QWidget*>(text_label)})
-    restyle(part, name);
+    show_look(part, name);
   // Hovering leaves the strip as it was.
-  if (look != Look::hovered) restyle(indicator, name);
+  if (look != Look::hovered) show_look(indicator, name);
 }
 
 bool NavItem::eventFilter(QObject* watched, QEvent* event) {

@@ -1,4 +1,4 @@
-#include "ui/shell/attendance_app.h"
+#include "ui/main_window/attendance_app.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,9 @@
 #include <QTest>
 #include <memory>
 
-#include "tests/support/db.h"
-#include "tests/support/scripted_dialogs.h"
+#include "tests/support/screen_fixture.h"
 #include "ui/dashboard/dashboard_screen.h"
-#include "ui/shell/nav_item.h"
+#include "ui/main_window/nav_item.h"
 #include "ui/students/students_screen.h"
 
 namespace {
@@ -72,37 +71,32 @@ std::vector<QWidget*> parts_of(NavItem* item) {
   return {item, item->indicator, item->inner, item->icon_label, item->text_label};
 }
 
-class AttendanceAppTest : public ::testing::Test {
+class AttendanceAppTest : public testsupport::ScreenFixture {
  protected:
-  void SetUp() override {
-    testsupport::init_test_db();
-    dialogs = &testsupport::ScriptedDialogs::install();
-  }
-
+  // The main window built in a top-level window the size the sign-in window leaves it.
   AttendanceApp* build(const QString& role) {
     root = std::make_unique<QMainWindow>();
-    root->setFixedSize(420, 560);  // as the sign-in window leaves it
+    root->setFixedSize(420, 560);
     root->show();
-    auto* app = new AttendanceApp(root.get(), role);
+    app = new AttendanceApp(root.get(), role, role);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     return app;
   }
 
-  NavItem* item(AttendanceApp* app, const QString& text) {
-    for (NavItem* candidate : app->nav_buttons)
+  NavItem* item(AttendanceApp* window, const QString& text) {
+    for (NavItem* candidate : window->nav_buttons)
       if (candidate->text() == text) return candidate;
     ADD_FAILURE() << "no item " << text.toStdString();
     return nullptr;
   }
 
-  testsupport::ScriptedDialogs* dialogs = nullptr;
-  std::unique_ptr<QMainWindow> root;
+  testsupport::ScriptedDialogs*& dialogs = boxes;
 };
 
 TEST_F(AttendanceAppTest, WindowSettingsAndThemeAreSetWhenTheMainWindowIsBuilt) {
   // Whatever ran before in this process: the theme comes with the main window.
   qApp->setStyleSheet(QString());
-  AttendanceApp* app = build("admin");
+  build("admin");
 
   EXPECT_EQ(root->windowTitle(), QStringLiteral("Orvinta — Premium v3.0"));
   EXPECT_EQ(root->centralWidget(), app);
@@ -149,7 +143,7 @@ TEST_F(AttendanceAppTest, RoleDecidesItemsAndRoleLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.role.toStdString());
-    AttendanceApp* app = build(c.role);
+    build(c.role);
     QStringList texts, icons;
     for (NavItem* nav : app->nav_buttons) {
       texts << nav->text();
@@ -166,7 +160,7 @@ TEST_F(AttendanceAppTest, RoleDecidesItemsAndRoleLine) {
 }
 
 TEST_F(AttendanceAppTest, StartsOnTheDashboardWithNoItemMarked) {
-  AttendanceApp* app = build("admin");
+  build("admin");
   EXPECT_EQ(app->_active_btn, nullptr);
   for (NavItem* nav : app->nav_buttons) EXPECT_EQ(colours_of(nav), kNormal) << nav->text().toStdString();
 
@@ -184,7 +178,7 @@ TEST_F(AttendanceAppTest, StartsOnTheDashboardWithNoItemMarked) {
 }
 
 TEST_F(AttendanceAppTest, EveryPartOfAnItemHoversAndSelects) {
-  AttendanceApp* app = build("admin");
+  build("admin");
   NavItem* students = item(app, "Students");
   for (QWidget* part : parts_of(students)) {
     SCOPED_TRACE(part->objectName().toStdString());
@@ -206,7 +200,7 @@ TEST_F(AttendanceAppTest, EveryPartOfAnItemHoversAndSelects) {
 }
 
 TEST_F(AttendanceAppTest, AnItemStaysHoveredWhileThePointerIsAnywhereOverIt) {
-  AttendanceApp* app = build("admin");
+  build("admin");
   NavItem* reports = item(app, "Reports");
   NavItem* students = item(app, "Students");
   NavItem* attendance = item(app, "Attendance");
@@ -241,7 +235,7 @@ TEST_F(AttendanceAppTest, AnItemStaysHoveredWhileThePointerIsAnywhereOverIt) {
 }
 
 TEST_F(AttendanceAppTest, MarkingMovesAndTheMarkedItemIgnoresHoverAndRebuildsWhenSelectedAgain) {
-  AttendanceApp* app = build("admin");
+  build("admin");
   NavItem* students = item(app, "Students");
   NavItem* invoices = item(app, "Invoices");
 
@@ -270,7 +264,7 @@ TEST_F(AttendanceAppTest, MarkingMovesAndTheMarkedItemIgnoresHoverAndRebuildsWhe
 }
 
 TEST_F(AttendanceAppTest, AScreenOpenedWithoutTheSidebarLeavesTheMarkWhereItWas) {
-  AttendanceApp* app = build("admin");
+  build("admin");
   app->show_students();
   EXPECT_EQ(app->_active_btn, nullptr);
 
@@ -291,7 +285,7 @@ TEST_F(AttendanceAppTest, AdminOnlyScreensBuildForAdminAlone) {
                                 &AttendanceApp::show_staff_access, &AttendanceApp::show_data_management};
   for (const QString role : {"teacher", "Admin", "admin"}) {
     SCOPED_TRACE(role.toStdString());
-    AttendanceApp* app = build(role);
+    build(role);
     for (Builder builder : admin_only) {
       QPointer<QWidget> before = app->current_frame;
       (app->*builder)();
@@ -307,7 +301,7 @@ TEST_F(AttendanceAppTest, AdminOnlyScreensBuildForAdminAlone) {
 }
 
 TEST_F(AttendanceAppTest, AScreenTakesThePlaceOfTheEmptyFrame) {
-  AttendanceApp* app = build("admin");
+  build("admin");
   app->clear_main_content();
   QPointer<QWidget> empty = app->current_frame;
   QPointer<StudentsScreen> screen = app->open_screen<StudentsScreen>();
