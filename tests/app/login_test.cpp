@@ -138,7 +138,7 @@ TEST_F(Login, AfterFiveFailuresInARowEachAttemptWaitsLongerUpToThirtySeconds) {
   EXPECT_TRUE(waits.empty());
   ASSERT_EQ(dialogs->shown.size(), 5u);
 
-  std::size_t boxes = 5;
+  std::size_t answered = 5;
   for (int seconds : {1, 2, 4, 8, 16, 30, 30}) {
     SCOPED_TRACE(seconds);
     QTest::keyClick(screen->pass_ent, Qt::Key_Return);
@@ -146,9 +146,9 @@ TEST_F(Login, AfterFiveFailuresInARowEachAttemptWaitsLongerUpToThirtySeconds) {
     QTest::mouseClick(screen->login_btn, Qt::LeftButton);
     ASSERT_TRUE(pending);
     EXPECT_EQ(waits.back(), std::chrono::seconds(seconds));
-    EXPECT_EQ(dialogs->shown.size(), boxes);  // not answered before its time
+    EXPECT_EQ(dialogs->shown.size(), answered);  // not answered before its time
     std::exchange(pending, nullptr)();
-    ASSERT_EQ(dialogs->shown.size(), ++boxes);
+    ASSERT_EQ(dialogs->shown.size(), ++answered);
     EXPECT_EQ(dialogs->last().title, "Login Failed");
   }
   EXPECT_EQ(waits.size(), 7u);
@@ -165,7 +165,7 @@ TEST_F(Login, AfterFiveFailuresInARowEachAttemptWaitsLongerUpToThirtySeconds) {
   type("admin", "wrong");
   screen->handle_login();
   EXPECT_EQ(waits.size(), 8u);
-  EXPECT_EQ(dialogs->shown.size(), boxes + 1);
+  EXPECT_EQ(dialogs->shown.size(), answered + 1);
 }
 
 // Without a stand-in the wait is a timer of the window: the attempt returns to the event loop

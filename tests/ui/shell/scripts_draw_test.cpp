@@ -44,7 +44,7 @@ int missing_glyphs(const QString& text, const QFont& font) {
     for (const quint32 glyph : run.glyphIndexes()) missing += boxes || glyph == 0;
     glyphs += static_cast<int>(run.glyphIndexes().size());
   }
-  return glyphs > 0 ? missing : text.size();
+  return glyphs > 0 ? missing : static_cast<int>(text.size());
 }
 
 TEST(ScriptsDraw, DevanagariArabicCjkAndEmojiNamesDrawAsGlyphs) {
