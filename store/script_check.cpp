@@ -135,8 +135,9 @@ const char* skip_blanks(const char* p, const char* end) {
 
 // A literal value in the VALUES rows of a plain insert.
 struct Literal {
-  enum Kind { null, text, number, blob } kind = null;
-  const char* begin = nullptr;  // text: inside the quotes; blob: the hex digits; number: with its sign
+  enum Kind { null, text, number, blob, cast_text } kind = null;
+  const char* begin =
+      nullptr;  // text: inside the quotes; blob, cast_text: the hex digits; number: with its sign
   const char* end = nullptr;
 };
 
@@ -227,6 +228,15 @@ class Lexer {
       out = {Literal::null, nullptr, nullptr};
       return true;
     }
+    // The export's form of a text holding a CR or a NUL: CAST(X'..' AS TEXT).
+    if (keyword("CAST")) {
+      Literal bytes;
+      if (!punct('(') || !literal(bytes) || bytes.kind != Literal::blob || !keyword("AS") ||
+          !keyword("TEXT") || !punct(')'))
+        return false;
+      out = {Literal::cast_text, bytes.begin, bytes.end};
+      return true;
+    }
     const char* q = p_;
     if (*q == '-' || *q == '+') ++q;
     const char* digits = q;
@@ -256,9 +266,19 @@ class Lexer {
   const char* end_;
 };
 
+int hex_digit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+std::string bytes_of(const Literal& value) {
+  std::string bytes;
+  for (const char* c = value.begin; c + 1 < value.end; c += 2)
+    bytes += static_cast<char>(hex_digit(c[0]) * 16 + hex_digit(c[1]));
+  return bytes;
+}
+
 std::string text_of(const Literal& value) {
   std::string out;
   if (value.kind == Literal::null) return "NULL";
+  if (value.kind == Literal::cast_text) return bytes_of(value);
   if (value.kind != Literal::text) return std::string(value.begin, value.end);
   for (const char* c = value.begin; c < value.end; ++c) {
     out += *c;
@@ -277,11 +297,13 @@ void bind_literal(sqlite3_stmt* statement, int index, const Literal& value) {
       sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
       return;
     }
-    case Literal::blob: {
-      std::string bytes;
-      for (const char* c = value.begin; c + 1 < value.end; c += 2)
-        bytes += static_cast<char>(std::stoi(std::string(c, 2), nullptr, 16));
-      sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    case Literal::blob:
+    case Literal::cast_text: {
+      const std::string bytes = bytes_of(value);
+      if (value.kind == Literal::blob)
+        sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_text(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
       return;
     }
     case Literal::number: {

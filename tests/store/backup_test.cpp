@@ -933,19 +933,24 @@ TEST(ImportSqlFile, CheckTellsWhatTheScriptWillDo) {
   EXPECT_EQ(check.digest.size(), 64u);
   EXPECT_EQ(snapshot(), before);
 
-  // A backup of the database names every row as replacing one, and both accounts as changed.
+  // A backup of the database names every row as replacing one, and every account as changed, also one
+  // whose name the backup writes as bytes (it holds a CR).
+  SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READWRITE)
+      .exec("INSERT INTO users VALUES (CAST(X'610D62' AS TEXT), 'x', 'teacher')");
   ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  ASSERT_NE(read_file("backup.sql").find("VALUES (CAST(X'610D62' AS TEXT), "), std::string::npos);
   const store::ScriptCheck own = store::check_sql_file("backup.sql");
   EXPECT_EQ(own.tables, (std::vector<store::TableChanges>{
-                            {"students", 1, 1, 0}, {"courses", 4, 4, 0}, {"users", 2, 2, 0}}));
-  EXPECT_EQ(own.accounts_changed, (std::vector<std::string>{"admin", "teacher"}));
+                            {"students", 1, 1, 0}, {"courses", 4, 4, 0}, {"users", 3, 3, 0}}));
+  EXPECT_EQ(own.accounts_changed, (std::vector<std::string>{"admin", "teacher", "a\rb"}));
   EXPECT_TRUE(own.accounts_added.empty());
 
   // A script changed after its check is not run.
   write_file("backup.sql", read_file("backup.sql") + "\nINSERT INTO courses VALUES ('late');");
+  const std::vector<std::string> exported = snapshot();
   EXPECT_EQ(store::import_checked_sql_file("backup.sql", own),
             (store::Outcome{false, "Import failed: the file changed after it was checked"}));
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(snapshot(), exported);
 }
 
 }  // namespace
