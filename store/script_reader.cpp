@@ -16,6 +16,11 @@
 namespace store {
 namespace {
 
+// The bytes that can change what the scan for the end of a statement is in.
+bool begins_token(char c) {
+  return c == ';' || c == '\'' || c == '"' || c == '`' || c == '[' || c == '-' || c == '/';
+}
+
 constexpr std::size_t kPiece = kScriptPieceBytes;
 
 [[noreturn]] void fail_on_file(const char* what, const std::string& path, int error) {
@@ -188,6 +193,15 @@ std::int64_t ScriptReader::statement_end(std::int64_t pos) {
   };
   for (;;) {
     while (scan_at_ < read_end()) {
+      if (scan_ == Scan::code) {
+        // On to the next byte that can begin a quote, a comment or the end, at once.
+        const char* from = text_.data() + (scan_at_ - base_);
+        const char* last = text_.data() + (read_end() - base_);
+        const char* at = from;
+        while (at < last && !begins_token(*at)) ++at;
+        scan_at_ += at - from;
+        if (scan_at_ == read_end()) break;
+      }
       const char c = byte_at(scan_at_);
       const bool has_next = scan_at_ + 1 < read_end();
       // A two-character mark ("--", "/*", "*/") cannot be told before its second character is read.
