@@ -429,6 +429,7 @@ class Checker {
   }
 
   bool refuse(const char* start, const char* end) {
+    while (end > start && is_blank(end[-1])) --end;  // the last statement of a file may end in blanks
     std::string shown;
     int characters = 0;
     for (const char* c = start; c < end; ++c) {

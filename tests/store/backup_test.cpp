@@ -876,6 +876,7 @@ TEST(ImportSqlFile, ARefusedStatementRefusesTheWholeScriptAndChangesNothing) {
       {"INSERT INTO employees VALUES ('E1', 'n', 'd', 'x');", ""},
       {"SELECT * FROM attendance;", ""},
       {"INSERT INTO nowhere VALUES (1);", ""},
+      {"VACUUM\n\n", "VACUUM"},  // the last statement, without a semicolon
   };
   int n = 0;
   for (const auto& [statement, shown] : cases) {
@@ -884,8 +885,9 @@ TEST(ImportSqlFile, ARefusedStatementRefusesTheWholeScriptAndChangesNothing) {
     fs::create_directory(folder);
     fs::current_path(folder);
     testsupport::init_test_db();
+    const bool last = statement.back() != ';';
     write_file("script.sql", "INSERT INTO courses VALUES ('before');\n-- a comment\n  /* and; another */ " +
-                                 statement + "\nINSERT INTO courses VALUES ('after');\n");
+                                 statement + (last ? "" : "\nINSERT INTO courses VALUES ('after');\n"));
     const std::vector<std::string> before = whole_state();
     const store::Outcome refused{
         false, "Import failed: not allowed in a backup: " + (shown.empty() ? statement : shown)};
