@@ -38,9 +38,23 @@ constexpr const char* kUndoGrey = "#7f8c8d";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// Account names as the file gives them, each in quotes, with line breaks and other invisible or
+// reordering characters shown as codes: a crafted name cannot pass for lines of the summary.
 QString names(const std::vector<std::string>& list) {
   QStringList out;
-  for (const std::string& name : list) out << q(name);
+  for (const std::string& name : list) {
+    QString shown;
+    for (const QChar c : q(name)) {
+      const auto kind = c.category();
+      if (kind == QChar::Other_Control || kind == QChar::Other_Format || kind == QChar::Separator_Line ||
+          kind == QChar::Separator_Paragraph)
+        shown += QStringLiteral("\\u") +
+                 QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+      else
+        shown += c;
+    }
+    out << QLatin1Char('"') + shown + QLatin1Char('"');
+  }
   return out.join(QStringLiteral(", "));
 }
 

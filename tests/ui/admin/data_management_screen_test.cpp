@@ -405,11 +405,12 @@ TEST_F(DataManagementTest, ARefusedFileIsReportedBeforeAnyQuestionOrCopy) {
   EXPECT_FALSE(fs::exists("backups"));
 }
 
-// The question says what the file will do: rows per table, rows it replaces, accounts by name.
+// The question says what the file will do: rows per table, rows it replaces, accounts by name (a line
+// break in a name shown as its code, so that it cannot make lines of its own).
 TEST_F(DataManagementTest, TheQuestionNamesRowsAndAccountsBelowThePartsText) {
   write_file("accounts.sql",
              "INSERT OR REPLACE INTO users (username, password, role) VALUES ('admin', 'x', 'admin');\n"
-             "INSERT INTO users VALUES ('maria', 'y', 'teacher'), ('ravi', 'z', 'teacher');\n"
+             "INSERT INTO users VALUES ('maria', 'y', 'teacher'), ('ravi\n', 'z', 'teacher');\n"
              "INSERT OR REPLACE INTO courses VALUES ('Arts'), ('Pottery');\n"
              "UPDATE courses SET course_name = 'Music' WHERE course_name = 'Commerce';\n");
   open_screen();
@@ -421,8 +422,8 @@ TEST_F(DataManagementTest, TheQuestionNamesRowsAndAccountsBelowThePartsText) {
                                             "courses: 2 rows inserted or replaced\n"
                                             "users: 3 rows inserted or replaced\n"
                                             "Existing rows it replaces: 2\n"
-                                            "Accounts it adds: maria, ravi\n"
-                                            "Accounts it changes: admin\n"
+                                            "Accounts it adds: \"maria\", \"ravi\\u000A\"\n"
+                                            "Accounts it changes: \"admin\"\n"
                                             "courses: 1 more statements that change or delete rows")});
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(fs::exists("backups"));
