@@ -407,7 +407,7 @@ TEST_F(DataManagementTest, ARefusedFileIsReportedBeforeAnyQuestionOrCopy) {
 
 // The question says what the file will do: rows per table, rows it replaces, accounts by name (a line
 // break in a name shown as its code, so that it cannot make lines of its own).
-TEST_F(DataManagementTest, TheQuestionNamesRowsAndAccountsBelowThePartsText) {
+TEST_F(DataManagementTest, TheQuestionNamesRowsAndAccountsBelowItsText) {
   write_file("accounts.sql",
              "INSERT OR REPLACE INTO users (username, password, role) VALUES ('admin', 'x', 'admin');\n"
              "INSERT INTO users VALUES ('maria', 'y', 'teacher'), ('ravi\n', 'z', 'teacher');\n"
