@@ -102,7 +102,13 @@ class PgConnection final : public Connection {
     return std::make_unique<PgStatement>(*this, sql);
   }
   void exec(const std::string& sql) override { simple(sql); }
-  void begin_write() override { simple(kBeginWrite); }
+  // The thread's one connection is shared by every operation on it: a transaction opened inside
+  // another would end the outer one at its commit.
+  void begin_write() override {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && in_transaction())
+      throw Failure("A store transaction was opened inside another on the same connection.", false);
+    simple(kBeginWrite);
+  }
   void commit() override {
     Result done = simple("COMMIT");
     // A transaction the server had already given up ends with ROLLBACK instead of an error.

@@ -397,6 +397,18 @@ TEST_P(Server, AThreadReusesItsConnectionAndReconnectsOnceWhenBroken) {
   EXPECT_EQ(one_value(*db, "SELECT 1"), Value(std::int64_t{1}));
 }
 
+TEST_P(Server, ATransactionInsideAnotherOnTheThreadsConnectionIsRefused) {
+  make_schema();
+  // Its commit would otherwise end the outer transaction half-way.
+  EXPECT_THROW(store::engine::write_transaction([](Connection& outer) {
+                 outer.prepare("INSERT INTO courses (course_name) VALUES ('A')")->exec();
+                 store::engine::write_transaction([](Connection&) {});
+               }),
+               Failure);
+  Lease db = store::engine::connect();
+  EXPECT_EQ(one_value(*db, "SELECT COUNT(*) FROM courses"), Value(std::int64_t{0}));
+}
+
 TEST_P(Server, AnUnreachableServerSaysWhichAndWhy) {
   try {
     store::engine::open_server("postgresql://orvinta@127.0.0.1:1/none?connect_timeout=5");
