@@ -105,17 +105,20 @@ class PgConnection final : public Connection {
   // The thread's one connection is shared by every operation on it: a transaction opened inside
   // another would end the outer one at its commit.
   void begin_write() override {
-    if (conn_ && PQstatus(conn_) == CONNECTION_OK && in_transaction())
+    if (writing_ || (conn_ && PQstatus(conn_) == CONNECTION_OK && in_transaction()))
       throw Failure("A store transaction was opened inside another on the same connection.", false);
     simple(kBeginWrite);
+    writing_ = true;
   }
   void commit() override {
     Result done = simple("COMMIT");
+    writing_ = false;
     // A transaction the server had already given up ends with ROLLBACK instead of an error.
     if (std::strcmp(PQcmdStatus(done.get()), "ROLLBACK") == 0)
       throw Failure("The server rolled the transaction back.", false);
   }
   void rollback() noexcept override {
+    writing_ = false;
     if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
       PQclear(PQexec(conn_, "ROLLBACK"));
   }
@@ -229,12 +232,14 @@ class PgConnection final : public Connection {
   template <class Run>
   Result with_one_reconnect(Run&& run) {
     for (int attempt = 0;; ++attempt) {
+      // Never silently on a new connection half-way through a transaction: it is gone with the old one.
+      if (writing_ && PQstatus(conn_) != CONNECTION_OK) throw lost(PQerrorMessage(conn_));
       revive();
       const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
       Result result(run(), &PQclear);
       const ExecStatusType status = PQresultStatus(result.get());
       if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) return result;
-      if (PQstatus(conn_) != CONNECTION_OK && idle && attempt == 0) continue;
+      if (PQstatus(conn_) != CONNECTION_OK && idle && !writing_ && attempt == 0) continue;
       throw failure(result.get());
     }
   }
@@ -242,6 +247,7 @@ class PgConnection final : public Connection {
   std::string uri_;
   std::string host_;
   PGconn* conn_ = nullptr;
+  bool writing_ = false;  // between begin_write and its commit or rollback
   std::unordered_map<std::string, ServerSql> translations_;
   std::unordered_map<std::string, std::string> prepared_;
 };

@@ -385,6 +385,11 @@ TEST_P(Server, AThreadReusesItsConnectionAndReconnectsOnceWhenBroken) {
   try {
     store::engine::write_transaction([&](Connection& db) {
       terminate(pid);
+      try {
+        one_value(db, "SELECT 1");
+      } catch (const Failure&) {
+        // Swallowed: the next statement must not run outside the lost transaction, on a new connection.
+      }
       one_value(db, "SELECT 1");
     });
     ADD_FAILURE() << "the transaction went on";
