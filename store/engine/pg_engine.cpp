@@ -217,14 +217,24 @@ class PgConnection final : public Connection {
     if (conn_) PQfinish(conn_);
     prepared_.clear();
     conn_ = PQconnectdb(uri_.c_str());
-    if (PQstatus(conn_) != CONNECTION_OK) throw lost(PQerrorMessage(conn_));
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      const Failure failure = lost(PQerrorMessage(conn_));
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw failure;
+    }
     // The forms the seam reads: UTF-8 text, reals that read back exactly, backslashes as written.
     Result set(PQexec(conn_,
                       "SET client_encoding = 'UTF8'; SET extra_float_digits = 1; "
                       "SET standard_conforming_strings = on; SET DateStyle = 'ISO'; "
                       "SET client_min_messages = warning"),
                &PQclear);
-    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) throw failure(set.get());
+    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
+      const Failure refused = failure(set.get());
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw refused;
+    }
   }
 
   // A connection found broken outside a transaction is opened again and the statement tried once
