@@ -6,18 +6,22 @@
 // by server_dialect() (see dialect.h for what it understands). Cells come back as Values of the
 // engine's own type, so a whole number stays whole and a real stays real on both.
 //
-// Porting an operation written on SQLiteCpp is mechanical:
+// Porting an operation written on SQLiteCpp is mechanical (today, then on the seam):
 //
-//   SQLite::Database db = get_connection();               engine::Lease db = engine::connect();
-//   SQLite::Statement q(db, "SELECT ... WHERE a = ?");    engine::Statement q(*db, "SELECT ... WHERE a = ?");
-//   q.bind(1, text);                                      q.bind(1, text);
-//   while (q.executeStep()) {                             while (q.step()) {
-//     ColumnsInOrder cells(q); ... }                        engine::Cells cells(q); ... }
+//   SQLite::Database db = get_connection();
+//   SQLite::Statement q(db, "SELECT reg_no FROM students WHERE course = ? ORDER BY rowid");
+//   q.bind(1, course);
+//   while (q.executeStep()) { ColumnsInOrder cells(q); rows.push_back(cells.text()); }
+// becomes
+//   engine::Lease db = engine::connect();
+//   engine::Statement q(*db, "SELECT reg_no FROM students WHERE course = ? ORDER BY rowid");
+//   q.bind(1, course);
+//   while (q.step()) { engine::Cells cells(q); rows.push_back(cells.text()); }
 //
-//   write_transaction([&](SQLite::Database& db) {...})    engine::write_transaction([&](engine::Connection&
-//   db) {...}) catch (const SQLite::Exception& e)                    catch (const engine::Failure& e)
-//   is_constraint_violation(e)                            e.constraint_refusal()
-//   exec_unless_refused(statement)                        engine::exec_unless_refused(statement)
+// and a write: write_transaction([&](SQLite::Database& db) {...}) becomes
+// engine::write_transaction([&](engine::Connection& db) {...}); catch (const SQLite::Exception&) with
+// is_constraint_violation(e) becomes catch (const engine::Failure& e) with e.constraint_refusal();
+// exec_unless_refused(statement) becomes engine::exec_unless_refused(statement).
 
 #include <cstdint>
 #include <memory>
