@@ -1,5 +1,6 @@
 #include "store/fees.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include "store/columns_in_order.h"
@@ -9,9 +10,24 @@
 namespace store {
 namespace {
 
+// The planner would find each entry's student through the primary key's index and then the row;
+// the covering index of names holds both in a tree that stays in the processor's caches at any size.
+// A database whose index is missing (a script dropped the table since the start) is read without it.
 constexpr const char* kListingColumns =
     "SELECT f.invoice_no, f.reg_no, s.student_name, f.amount, f.description, f.date, f.status "
+    "FROM fees f JOIN students s INDEXED BY idx_students_reg_name ON s.reg_no = f.reg_no ";
+constexpr const char* kListingColumnsWithoutIndex =
+    "SELECT f.invoice_no, f.reg_no, s.student_name, f.amount, f.description, f.date, f.status "
     "FROM fees f JOIN students s ON s.reg_no = f.reg_no ";
+
+// The listing statement with `rest` (its condition and order) appended.
+SQLite::Statement listing(SQLite::Database& db, const std::string& rest) {
+  try {
+    return SQLite::Statement(db, kListingColumns + rest);
+  } catch (const SQLite::Exception&) {
+    return SQLite::Statement(db, kListingColumnsWithoutIndex + rest);
+  }
+}
 
 std::vector<FeeListingRow> read_listing(SQLite::Statement& q) {
   std::vector<FeeListingRow> rows;
@@ -50,7 +66,7 @@ Outcome add_fee(const std::string& reg_no, double amount, const std::string& des
 
 std::vector<FeeListingRow> get_all_fees() {
   SQLite::Database db = get_connection();
-  SQLite::Statement q(db, std::string(kListingColumns) + "ORDER BY f.invoice_no DESC");
+  SQLite::Statement q = listing(db, "ORDER BY f.invoice_no DESC");
   return read_listing(q);
 }
 
@@ -154,7 +170,9 @@ std::vector<TransactionRow> get_all_fee_transactions() {
 }
 
 double get_total_discount() {
-  return sum_of("SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE status = 'Discount'", nullptr);
+  // In storage order: the index by status would add the amounts student by student, and a sum of
+  // decimals can differ in its last bits with the order.
+  return sum_of("SELECT COALESCE(SUM(amount), 0.0) FROM fees NOT INDEXED WHERE status = 'Discount'", nullptr);
 }
 
 std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no) {
@@ -174,10 +192,9 @@ std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no) {
 std::vector<FeeListingRow> search_invoices(const std::string& query) {
   if (query.empty()) return get_all_fees();
   SQLite::Database db = get_connection();
-  SQLite::Statement q(
-      db, std::string(kListingColumns) +
-              "WHERE CAST(f.invoice_no AS TEXT) LIKE ?1 OR f.reg_no LIKE ?1 OR s.student_name LIKE ?1 "
-              "ORDER BY f.invoice_no DESC");
+  SQLite::Statement q = listing(db,
+                                "WHERE CAST(f.invoice_no AS TEXT) LIKE ?1 OR f.reg_no LIKE ?1 OR "
+                                "s.student_name LIKE ?1 ORDER BY f.invoice_no DESC");
   q.bind(1, "%" + query + "%");
   return read_listing(q);
 }
