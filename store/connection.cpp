@@ -1,10 +1,12 @@
 #include "store/connection.h"
 
+#include "store/lock_waits.h"
+
 namespace store {
 
 SQLite::Database get_connection() {
   SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  db.setBusyTimeout(5000);
+  wait_for_locks(db.getHandle());
   return db;
 }
 
