@@ -29,8 +29,9 @@ SQLite::Statement listing(SQLite::Database& db, const std::string& rest) {
   }
 }
 
-std::vector<FeeListingRow> read_listing(SQLite::Statement& q) {
+std::vector<FeeListingRow> read_listing(SQLite::Statement& q, std::size_t expected = 0) {
   std::vector<FeeListingRow> rows;
+  rows.reserve(expected);
   while (q.executeStep()) {
     ColumnsInOrder cells(q);
     rows.push_back({cells.whole(), cells.text(), cells.text(), cells.real(), cells.optional_text(),
@@ -66,8 +67,14 @@ Outcome add_fee(const std::string& reg_no, double amount, const std::string& des
 
 std::vector<FeeListingRow> get_all_fees() {
   SQLite::Database db = get_connection();
+  // Room for every entry at once: a large listing grown by doubling would be copied and its memory
+  // taken from the system again several times over.
+  SQLite::Statement count(db, "SELECT COUNT(*) FROM fees");
+  count.executeStep();
+  const auto entries = static_cast<std::size_t>(count.getColumn(0).getInt64());
+  count.reset();
   SQLite::Statement q = listing(db, "ORDER BY f.invoice_no DESC");
-  return read_listing(q);
+  return read_listing(q, entries);
 }
 
 double get_student_total_paid(const std::string& reg_no) {
