@@ -88,8 +88,8 @@ inline const Size kSizes[] = {{"2000", bench::InstituteSize{}}, {"20000", bench:
 // removed again (with the previous working directory restored) when it goes.
 class InstituteFolder {
  public:
-  InstituteFolder(const std::string& name, const bench::InstituteSize& size)
-      : size(size), previous_(fs::current_path()) {
+  InstituteFolder(const std::string& name, const bench::InstituteSize& of)
+      : size(of), previous_(fs::current_path()) {
     std::string pattern = (fs::temp_directory_path() / ("orvinta-" + name + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     path = pattern;
