@@ -202,10 +202,10 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
   if (query.empty()) return get_all_fees();
   SQLite::Database db = get_connection();
   const std::string pattern = "%" + query + "%";
-  SQLite::Statement q = listing(db, "WHERE " + like_condition(db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) +
-                                        " OR " + like_condition(db, "f.reg_no", "?1", pattern) + " OR " +
-                                        like_condition(db, "s.student_name", "?1", pattern) +
-                                        " ORDER BY f.invoice_no DESC");
+  SQLite::Statement q =
+      listing(db, "WHERE " + like_condition(db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) + " OR " +
+                      like_condition(db, "f.reg_no", "?1", pattern) + " OR " +
+                      like_condition(db, "s.student_name", "?1", pattern) + " ORDER BY f.invoice_no DESC");
   q.bind(1, pattern);
   return read_listing(q);
 }
