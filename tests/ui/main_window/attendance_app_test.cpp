@@ -280,15 +280,16 @@ TEST_F(AttendanceAppTest, AScreenOpenedWithoutTheSidebarLeavesTheMarkWhereItWas)
 }
 
 TEST_F(AttendanceAppTest, AdminOnlyScreensBuildForAdminAlone) {
-  using Builder = void (AttendanceApp::*)();
-  const Builder admin_only[] = {&AttendanceApp::show_fees, &AttendanceApp::show_invoices,
-                                &AttendanceApp::show_staff_access, &AttendanceApp::show_data_management};
+  using Builder = void (*)(AttendanceApp*);
+  const Builder admin_only[] = {
+      [](AttendanceApp* a) { a->show_fees(); }, [](AttendanceApp* a) { a->show_invoices(); },
+      [](AttendanceApp* a) { a->show_staff_access(); }, [](AttendanceApp* a) { a->show_data_management(); }};
   for (const QString role : {"teacher", "Admin", "admin"}) {
     SCOPED_TRACE(role.toStdString());
     build(role);
     for (Builder builder : admin_only) {
       QPointer<QWidget> before = app->current_frame;
-      (app->*builder)();
+      builder(app);
       flush_deletions();
       if (role == "admin") {
         EXPECT_TRUE(before.isNull());
