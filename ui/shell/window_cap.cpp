@@ -19,7 +19,8 @@ QSize room_for(const QWidget* window) {
 }
 
 bool is_capped_kind(const QWidget* widget) {
-  if (!widget->isWindow()) return false;
+  // The main window sizes itself to the screen and is resized on purpose (tests at a given size).
+  if (!widget->isWindow() || widget->inherits("QMainWindow")) return false;
   const Qt::WindowType type = widget->windowType();
   return type == Qt::Window || type == Qt::Dialog;
 }
