@@ -15,7 +15,7 @@ QRect available_area(const QWidget* widget);
 // window that already fits stays as it is.
 void cap_to_screen(QWidget* widget);
 
-// Caps every window and dialog of the program (the main window caps itself) when it is shown and whenever its content makes it
-// grow past the area (sizes set on purpose, within the content's minimum, are left alone).
-// Installed once; later calls do nothing.
+// Caps every window and dialog of the program (the main window caps itself) when it is shown
+// and whenever its content makes it grow past the area (sizes set on purpose, within the
+// content's minimum, are left alone). Installed once; later calls do nothing.
 void install_window_cap();
