@@ -65,8 +65,9 @@ void ElidingLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     return;
   }
-  // The frame and background as QLabel draws them, then the shortened text where it would be.
-  QFrame::paintEvent(event);
+  // The frame and background as QLabel draws them (QLabel's own paint would draw the whole text
+  // too), then the shortened text where it would be.
+  QFrame::paintEvent(event);  // NOLINT(bugprone-parent-virtual-call)
   QPainter painter(this);
   const int m = margin();
   const QRect room = contentsRect().adjusted(m, m, -m, -m);

@@ -126,6 +126,7 @@ TEST(ScrollableFrameTest, AListUnderThePointerScrollsItselfTheAreaElsewhere) {
   auto make_list = [&](int rows) {
     auto* list = new ListView(nullptr, {{"Name", 200}});
     std::vector<ListRow> cells;
+    cells.reserve(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) cells.push_back({{QString::number(i)}, {}});
     list->set_rows(std::move(cells));
     list->setFixedHeight(200);

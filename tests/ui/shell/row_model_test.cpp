@@ -16,6 +16,7 @@ using testsupport::ManualDelays;
 
 std::vector<ListRow> numbered(int count, const QString& prefix = QStringLiteral("R")) {
   std::vector<ListRow> rows;
+  rows.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) rows.push_back({{prefix + QString::number(i), QString::number(i * 7)}, {}});
   return rows;
 }
