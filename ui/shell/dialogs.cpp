@@ -25,8 +25,10 @@ QString shortened_line(const QString& line) {
 }
 
 int show_box(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
-             QMessageBox::StandardButtons buttons) {
+             QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
   const std::unique_ptr<QMessageBox> box = make_message_box(icon, parent, title, text, buttons);
+  if (default_button != QMessageBox::NoButton) box->setDefaultButton(default_button);
   return box->exec();
 }
 
@@ -46,8 +48,8 @@ class RealDialogs final : public DialogService {
            QMessageBox::Yes;
   }
   bool ask_yes_no_default_no(QWidget* parent, const QString& title, const QString& text) override {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return show_box(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) == QMessageBox::Yes;
   }
   QString open_file(QWidget* parent, const QString& title, const QString& filter) override {
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
