@@ -12,7 +12,6 @@
 
 #include "common/dates.h"
 #include "store/attendance.h"
-#include "ui/attendance/attendance_style.h"
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/attendance/history_range_tab.h"
 #include "ui/attendance/individual_report_tab.h"
@@ -29,22 +28,18 @@
 
 namespace {
 
-QLabel* chip(const QString& name, const QString& text, const char* status) {
-  auto* label = new QLabel(text);
+QLabel* chip(const QString& name, const QString& text, const char* colour) {
+  QLabel* label =
+      make_label(text, font_of(TypeRole::label), QLatin1String(palette::white), QLatin1String(colour));
   label->setObjectName(name);
-  label->setFont(helvetica(10, true));
-  label->setProperty("chip", QLatin1String(status));
+  label->setProperty("chip", true);
   return label;
 }
 
-// A page of the notebook, painted as every attendance tab, holding one tab widget.
+// A page of the notebook, painted as every attendance tab; its tab widget fills it.
 QWidget* add_page(QTabWidget* notebook, const QString& title, const QString& name) {
-  auto* page = new QWidget;
-  name_frame(page, name);
-  notebook->addTab(page, title);
-  auto* fill = new QVBoxLayout(page);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->setSpacing(0);
+  QWidget* page = add_tab(notebook, title, name);
+  paint_background(page, name, QLatin1String(palette::content_background));
   return page;
 }
 
@@ -99,21 +94,21 @@ void write_error_file(const std::string& report) {
 
 AttendanceScreen::AttendanceScreen(const ScreenContext& context)
     : Screen(context, ScreenId::attendance, QStringLiteral("attendance_screen")) {
-  // One style sheet for every widget of the screen, set before the first of them exists.
-  setStyleSheet(attendance_style_sheet());
   const ScreenHeader header =
       build_screen_header(column,
-                          {QStringLiteral("📅"), helvetica(20), QLatin1String(palette::accent),
+                          {QStringLiteral("📅"), font_of(TypeRole::icon), QLatin1String(palette::accent),
                            QLatin1String(palette::dark_base), 72, QMargins(26, 14, 0, 14)},
                           QStringLiteral("attendance_header"));
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addStretch(1);
-  auto* title = look_label(QStringLiteral("ATTENDANCE MANAGEMENT"), helvetica(16, true), "header_title");
+  QLabel* title = make_label(QStringLiteral("ATTENDANCE MANAGEMENT"), font_of(TypeRole::subtitle),
+                             QLatin1String(palette::white), QLatin1String(palette::dark_base));
   title->setObjectName(QStringLiteral("attendance_title"));
   titles->addWidget(title);
-  today_label = look_label(QStringLiteral("Today: ") + q(common::long_date(common::today_local())),
-                           helvetica(9), "header_date");
+  QLabel* today_label = make_label(QStringLiteral("Today: ") + q(common::long_date(common::today_local())),
+                                   font_of(TypeRole::caption), QLatin1String(palette::dim_on_dark),
+                                   QLatin1String(palette::dark_base));
   today_label->setObjectName(QStringLiteral("today_label"));
   titles->addWidget(today_label);
   titles->addStretch(1);
@@ -132,9 +127,12 @@ AttendanceScreen::AttendanceScreen(const ScreenContext& context)
   } catch (const std::exception&) {
     present = absent = late = 0;
   }
-  present_chip = chip(QStringLiteral("present_chip"), QStringLiteral("🟢 Present: %1").arg(present), "P");
-  absent_chip = chip(QStringLiteral("absent_chip"), QStringLiteral("🔴 Absent: %1").arg(absent), "A");
-  late_chip = chip(QStringLiteral("late_chip"), QStringLiteral("🟡 Late: %1").arg(late), "L");
+  QLabel* present_chip =
+      chip(QStringLiteral("present_chip"), QStringLiteral("🟢 Present: %1").arg(present), palette::success);
+  QLabel* absent_chip =
+      chip(QStringLiteral("absent_chip"), QStringLiteral("🔴 Absent: %1").arg(absent), palette::danger);
+  QLabel* late_chip =
+      chip(QStringLiteral("late_chip"), QStringLiteral("🟡 Late: %1").arg(late), palette::warning);
   header.row->addSpacing(20);
   header.row->addWidget(present_chip, 0, Qt::AlignVCenter);
   header.row->addSpacing(5);
@@ -169,34 +167,34 @@ AttendanceScreen::AttendanceScreen(const ScreenContext& context)
 
 void AttendanceScreen::build_matrix_view(QWidget* tab) {
   matrix_view = new MatrixTab(tab);
-  tab->layout()->addWidget(matrix_view);
+  fill_page(tab, matrix_view);
   connect(matrix_view, &MatrixTab::status_chosen, this,
           [this](const QString& status) { run_guarded(this, [&] { _mark_with_status(status); }); });
 }
 
 void AttendanceScreen::build_today_presence_view(QWidget* tab) {
   today_view = new TodayPresenceTab(tab);
-  tab->layout()->addWidget(today_view);
+  fill_page(tab, today_view);
 }
 
 void AttendanceScreen::build_history_range_view(QWidget* tab) {
   range_view = new HistoryRangeTab(tab);
-  tab->layout()->addWidget(range_view);
+  fill_page(tab, range_view);
 }
 
 void AttendanceScreen::build_individual_report_view(QWidget* tab) {
   report_view = new IndividualReportTab(tab);
-  tab->layout()->addWidget(report_view);
+  fill_page(tab, report_view);
 }
 
 void AttendanceScreen::build_monthly_summary_view(QWidget* tab) {
   summary_view = new MonthlySummaryTab(tab);
-  tab->layout()->addWidget(summary_view);
+  fill_page(tab, summary_view);
 }
 
 void AttendanceScreen::build_visual_analytics_view(QWidget* tab) {
   analytics_view = new VisualAnalyticsTab(tab);
-  tab->layout()->addWidget(analytics_view);
+  fill_page(tab, analytics_view);
 }
 
 void AttendanceScreen::_mark_with_status(const QString& status) {

@@ -34,10 +34,15 @@ bool read_whole(const std::string& text, int& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+QLabel* on_navy(const QString& text) {
+  return make_label(text, font_of(TypeRole::label), QLatin1String(palette::white),
+                    QLatin1String(palette::navy));
+}
+
 }  // namespace
 
 MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
-  name_frame(this, QStringLiteral("matrix_view"));
+  paint_background(this, QStringLiteral("matrix_view"), QLatin1String(palette::content_background));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -50,7 +55,7 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
     return q(common::plain_integer(found == today.end() ? 0 : found->second));
   };
   auto* cards = new QWidget;
-  name_frame(cards, QStringLiteral("matrix_cards"));
+  paint_background(cards, QStringLiteral("matrix_cards"), QLatin1String(palette::screen_background));
   auto* card_row = new QHBoxLayout(cards);
   card_row->setContentsMargins(10, 0, 10, 0);
   card_row->setSpacing(20);
@@ -66,37 +71,38 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   column->addLayout(card_holder);
 
   auto* bar = new QWidget;
-  name_frame(bar, QStringLiteral("matrix_toolbar"));
+  paint_background(bar, QStringLiteral("matrix_toolbar"), QLatin1String(palette::navy));
   auto* tools = new QHBoxLayout(bar);
   tools->setContentsMargins(0, 12, 0, 12);
   tools->setSpacing(0);
   tools->addSpacing(4);
-  tools->addWidget(
-      look_label(QStringLiteral("  Select Students from Matrix:"), helvetica(10, true), "on_navy"));
+  tools->addWidget(on_navy(QStringLiteral("  Select Students from Matrix:")));
   tools->addSpacing(10);
-  present_btn = make_bar_button(QStringLiteral("present_btn"), QStringLiteral("✔ PRESENT"));
-  absent_btn = make_bar_button(QStringLiteral("absent_btn"), QStringLiteral("✖ ABSENT"));
-  late_btn = make_bar_button(QStringLiteral("late_btn"), QStringLiteral("⏰ LATE"));
+  present_btn =
+      make_bar_button(QStringLiteral("present_btn"), QStringLiteral("✔ PRESENT"), palette::success, 5);
+  absent_btn = make_bar_button(QStringLiteral("absent_btn"), QStringLiteral("✖ ABSENT"), palette::danger, 5);
+  late_btn = make_bar_button(QStringLiteral("late_btn"), QStringLiteral("⏰ LATE"), palette::warning, 5);
   for (QPushButton* button : {present_btn, absent_btn, late_btn}) {
     tools->addSpacing(4);
     tools->addWidget(button);
     tools->addSpacing(4);
   }
   auto* divider = new QFrame;
-  name_frame(divider, QStringLiteral("matrix_divider"));
+  paint_background(divider, QStringLiteral("matrix_divider"), QLatin1String(palette::navy_divider));
   divider->setFixedWidth(2);
   divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   auto* divider_holder = new QVBoxLayout;
   divider_holder->setContentsMargins(12, 4, 12, 4);
   divider_holder->addWidget(divider);
   tools->addLayout(divider_holder);
-  tools->addWidget(look_label(QStringLiteral("Month:"), helvetica(10, true), "on_navy"));
+  tools->addWidget(on_navy(QStringLiteral("Month:")));
   month_entry =
       make_bar_entry(QStringLiteral("month_entry"), 10, q(common::month_key(common::today_local())));
   tools->addSpacing(4);
   tools->addWidget(month_entry);
   tools->addSpacing(8);
-  load_btn = make_bar_button(QStringLiteral("load_btn"), QStringLiteral("🔄 Load Matrix"));
+  load_btn =
+      make_bar_button(QStringLiteral("load_btn"), QStringLiteral("🔄 Load Matrix"), palette::bright_blue, 5);
   tools->addSpacing(4);
   tools->addWidget(load_btn);
   tools->addSpacing(4);
@@ -112,7 +118,7 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   matrix_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   matrix_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* holder = new QFrame;
-  name_frame(holder, QStringLiteral("matrix_holder"));
+  paint_background(holder, QStringLiteral("matrix_holder"), QLatin1String(palette::white));
   auto* holder_column = new QVBoxLayout(holder);
   holder_column->setContentsMargins(0, 0, 0, 0);
   holder_column->addWidget(matrix_tree);

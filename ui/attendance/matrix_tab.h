@@ -25,13 +25,14 @@ class MatrixTab : public QWidget {
   // "year-month" text whose month is 1 to 12, else 31.
   static int day_count(const QString& month_text);
 
+ signals:
+  void status_chosen(const QString& status);
+
+ private:
   QLineEdit* month_entry = nullptr;
   ListView* matrix_tree = nullptr;
   QPushButton* present_btn = nullptr;
   QPushButton* absent_btn = nullptr;
   QPushButton* late_btn = nullptr;
   QPushButton* load_btn = nullptr;
-
- signals:
-  void status_chosen(const QString& status);
 };

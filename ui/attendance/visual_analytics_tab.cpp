@@ -38,7 +38,7 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
   QWidget* inner = setup_scrollable_frame(this);
 
   auto* body = new QWidget;
-  name_frame(body, QStringLiteral("visual_analytics_view"));
+  paint_background(body, QStringLiteral("visual_analytics_view"), QLatin1String(palette::screen_background));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
@@ -48,7 +48,7 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
 
   const store::DashboardStats stats = store::get_dashboard_stats();
   auto* cards = new QWidget;
-  name_frame(cards, QStringLiteral("analytics_cards"));
+  paint_background(cards, QStringLiteral("analytics_cards"), QLatin1String(palette::screen_background));
   auto* card_row = new QHBoxLayout(cards);
   card_row->setContentsMargins(10, 0, 10, 0);
   card_row->setSpacing(20);
@@ -65,7 +65,7 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
   column->addSpacing(20);
 
   auto* charts = new QWidget;
-  name_frame(charts, QStringLiteral("analytics_charts"));
+  paint_background(charts, QStringLiteral("analytics_charts"), QLatin1String(palette::screen_background));
   auto* chart_row = new QHBoxLayout(charts);
   chart_row->setContentsMargins(5, 0, 5, 0);
   chart_row->setSpacing(10);

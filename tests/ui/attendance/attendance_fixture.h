@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <initializer_list>
@@ -17,7 +18,6 @@
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
 #include "ui/attendance/attendance_screen.h"
-#include "ui/attendance/matrix_tab.h"
 #include "ui/shell/list_view.h"
 
 // Readable failure messages for lists of cells.
@@ -82,7 +82,19 @@ class AttendanceFixture : public testsupport::ScreenFixture {
     return app->shown_screen<AttendanceScreen>();
   }
 
-  ListView* matrix() const { return screen->matrix_view->matrix_tree; }
+  ListView* matrix() const { return find<ListView>(QStringLiteral("matrix_tree")); }
+  QLineEdit* entry(const char* name) const { return find<QLineEdit>(QLatin1String(name)); }
+  QPushButton* button(const char* name) const { return find<QPushButton>(QLatin1String(name)); }
+  QString label_text(const char* name) const {
+    const auto* label = find<QLabel>(QLatin1String(name));
+    return label ? label->text() : QString();
+  }
+  // The registration numbers of the selected matrix rows, top to bottom.
+  QStringList selected_reg_nos() const {
+    QStringList reg_nos;
+    for (int row : matrix()->selected_rows()) reg_nos << matrix()->cell(row, 0);
+    return reg_nos;
+  }
 
   AttendanceScreen* screen = nullptr;
 };

@@ -28,26 +28,26 @@ TEST_F(ScreenTest, BuildShowsTodaysCountsInHeaderAndCardsAndOpensOnTheMatrix) {
   mark("S-1", "2000-01-01", "A");
   open_screen();
 
-  EXPECT_EQ(screen->findChild<QLabel*>("attendance_title")->text(), "ATTENDANCE MANAGEMENT");
-  EXPECT_EQ(screen->today_label->text(),
+  EXPECT_EQ(label_text("attendance_title"), "ATTENDANCE MANAGEMENT");
+  EXPECT_EQ(label_text("today_label"),
             QString::fromStdString("Today: " + common::long_date(common::today_local())));
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 2");
-  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 1");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 2");
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 2");
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 1");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 2");
 
+  auto* notebook = find<QTabWidget>("att_notebook");
+  ASSERT_NE(notebook, nullptr);
   QStringList tabs;
-  for (int i = 0; i < screen->att_notebook->count(); ++i) tabs << screen->att_notebook->tabText(i);
+  for (int i = 0; i < notebook->count(); ++i) tabs << notebook->tabText(i);
   EXPECT_EQ(tabs, QStringList({"📊 Matrix", "✅ Today's Presence", "📁 Date Range", "📄 Individual Report",
                                "📑 Monthly Summary", "📈 Visual Analytics"}));
-  EXPECT_EQ(screen->att_notebook->currentIndex(), 0);
-  EXPECT_EQ(screen->findChild<QTabWidget*>("att_notebook"), screen->att_notebook);
+  EXPECT_EQ(notebook->currentIndex(), 0);
 
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"4", "2", "1", "2"}));
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"4", "2", "1", "2"}));
   QStringList headings{"RegNo", "Student Name"};
   for (int day = 1; day <= 31; ++day) headings << QString::number(day);
   EXPECT_EQ(matrix()->row_model()->headings(), headings);
-  EXPECT_EQ(screen->matrix_view->month_entry->text(),
-            QString::fromStdString(common::month_key(common::today_local())));
+  EXPECT_EQ(entry("month_entry")->text(), QString::fromStdString(common::month_key(common::today_local())));
   EXPECT_EQ(column_of(matrix(), 0), QStringList({"S-1", "S-2", "S-3", "S-4"}));
   EXPECT_EQ(matrix()->cell(3, today_column()), "L");
   EXPECT_TRUE(boxes->shown.empty());
@@ -62,11 +62,11 @@ TEST_F(ScreenTest, HeaderCountsFallBackToZeroWithoutAMessageWhenTodaysMarksCanno
   settle();
   screen = app->shown_screen<AttendanceScreen>();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 0");
-  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 0");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 0");
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 0");
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 0");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 0");
   // The tabs that read marks say so in boxes of their own; none of them is about the header.
-  EXPECT_EQ(screen->att_notebook->count(), 6);
+  EXPECT_EQ(find<QTabWidget>("att_notebook")->count(), 6);
   for (const auto& box : boxes->shown) EXPECT_EQ(box.title, "Error") << box.text.toStdString();
 }
 
@@ -78,7 +78,7 @@ TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
   mark("S-1", "2024-04-30", "L");
   mark("S-1", "2024-04-01", "A");
   open_screen();
-  const QStringList cards_at_build = card_values(screen->matrix_view);
+  const QStringList cards_at_build = card_values(find("matrix_view"));
   // Loading another month changes the matrix only, not the counts read at build.
   register_all({{"S-2", "Bikash"}});
 
@@ -99,8 +99,8 @@ TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
       {"2024-04-01", 31, {}},
   };
   for (const Case& c : cases) {
-    retype(screen->matrix_view->month_entry, c.typed);
-    click(screen->matrix_view->load_btn);
+    retype(entry("month_entry"), c.typed);
+    click(button("load_btn"));
     ASSERT_EQ(matrix()->row_count(), 2) << c.typed.toStdString();
     for (int row = 0; row < 2; ++row) {
       QStringList expected{row == 0 ? "S-1" : "S-2", row == 0 ? "Asha" : "Bikash"};
@@ -109,9 +109,9 @@ TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
         for (const auto& [day, status] : c.marked) expected[day + 1] = status;
       EXPECT_EQ(matrix()->row_cells(row), expected) << "'" << c.typed.toStdString() << "' row " << row;
     }
-    EXPECT_EQ(screen->matrix_view->month_entry->text(), c.typed);
+    EXPECT_EQ(entry("month_entry")->text(), c.typed);
   }
-  EXPECT_EQ(card_values(screen->matrix_view), cards_at_build);
+  EXPECT_EQ(card_values(find("matrix_view")), cards_at_build);
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -131,10 +131,10 @@ TEST_F(ScreenTest, AMonthWhoseMarksCannotBeReadIsReportedAndTheTabStaysUsable) {
   EXPECT_TRUE(boxes->shown[0].text.contains(QString::fromStdString(month + "-xx")))
       << boxes->shown[0].text.toStdString();
   EXPECT_EQ(matrix()->row_count(), 0);
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"1", "0", "0", "0"}));
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"1", "0", "0", "0"}));
 
-  retype(screen->matrix_view->month_entry, "2024-04");
-  click(screen->matrix_view->load_btn);
+  retype(entry("month_entry"), "2024-04");
+  click(button("load_btn"));
   ASSERT_EQ(matrix()->row_count(), 1);
   EXPECT_EQ(matrix()->cell(0, 31), "L");
 }
@@ -144,16 +144,16 @@ TEST_F(ScreenTest, ThreeRowsSelectedWithClicksGetAbsentTodayAndTheRebuildShowsTh
   mark("S-5", today(), "A");
   open_screen();
   // Looking at last month does not change the day that is marked.
-  retype(screen->matrix_view->month_entry, QString::fromStdString(common::month_key(last_month())));
-  click(screen->matrix_view->load_btn);
+  retype(entry("month_entry"), QString::fromStdString(common::month_key(last_month())));
+  click(button("load_btn"));
 
   click_row(matrix(), 0);
   click_row(matrix(), 2, Qt::ShiftModifier);    // rows 0 to 2
   click_row(matrix(), 1, Qt::ControlModifier);  // ... without row 1
   click_row(matrix(), 3, Qt::ControlModifier);  // ... with row 3
-  ASSERT_EQ(screen->matrix_view->selected_reg_nos(), QStringList({"S-1", "S-3", "S-4"}));
+  ASSERT_EQ(selected_reg_nos(), QStringList({"S-1", "S-3", "S-4"}));
   AttendanceScreen* before = screen;
-  click(screen->matrix_view->absent_btn);
+  click(button("absent_btn"));
 
   // Stored at once; the screen that ran the action is not rebuilt from inside it.
   EXPECT_EQ(app->current_frame, before);
@@ -169,10 +169,9 @@ TEST_F(ScreenTest, ThreeRowsSelectedWithClicksGetAbsentTodayAndTheRebuildShowsTh
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
   EXPECT_NE(screen, before);
-  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 4");
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"5", "0", "4", "0"}));
-  EXPECT_EQ(screen->matrix_view->month_entry->text(),
-            QString::fromStdString(common::month_key(common::today_local())));
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 4");
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"5", "0", "4", "0"}));
+  EXPECT_EQ(entry("month_entry")->text(), QString::fromStdString(common::month_key(common::today_local())));
   EXPECT_EQ(column_of(matrix(), today_column()), QStringList({"A", "-", "A", "A", "A"}));
   EXPECT_TRUE(matrix()->selected_rows().empty());
   EXPECT_TRUE(boxes->shown.empty());
@@ -183,19 +182,19 @@ TEST_F(ScreenTest, LateAfterPresentLeavesOneMarkAndMovesOneCount) {
   mark("S-2", today(), "P");
   open_screen();
   click_row(matrix(), 0);
-  click(screen->matrix_view->present_btn);
+  click(button("present_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 2");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 0");
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 2");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 0");
 
   click_row(matrix(), 0);
-  click(screen->matrix_view->late_btn);
+  click(button("late_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 1");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 1");
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"2", "1", "0", "1"}));
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 1");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 1");
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"2", "1", "0", "1"}));
   EXPECT_EQ(count_rows("student_attendance", "S-1"), 1);
   EXPECT_EQ(matrix()->cell(0, today_column()), "L");
   EXPECT_TRUE(boxes->shown.empty());
@@ -208,9 +207,8 @@ TEST_F(ScreenTest, EveryStatusButtonWithoutASelectionAsksForOne) {
     if (with_students) register_all({{"S-1", "Asha"}});
     open_screen();
     EXPECT_EQ(matrix()->row_count(), with_students ? 1 : 0);
-    EXPECT_EQ(card_values(screen->matrix_view).value(0), with_students ? "1" : "0");
-    for (QPushButton* button :
-         {screen->matrix_view->present_btn, screen->matrix_view->absent_btn, screen->matrix_view->late_btn}) {
+    EXPECT_EQ(card_values(find("matrix_view")).value(0), with_students ? "1" : "0");
+    for (QPushButton* button : {button("present_btn"), button("absent_btn"), button("late_btn")}) {
       boxes->shown.clear();
       click(button);
       ASSERT_EQ(boxes->shown.size(), 1u) << button->text().toStdString();
@@ -230,7 +228,7 @@ TEST_F(ScreenTest, AFailedMarkingKeepsTheMarksBeforeItAndDescribesOnlyTheLastFai
   open_screen();
   click_row(matrix(), 0);
   click_row(matrix(), 2, Qt::ShiftModifier);
-  click(screen->matrix_view->present_btn);
+  click(button("present_btn"));
 
   EXPECT_EQ(boxes->last(),
             (testsupport::ShownDialog{"error", "Runtime Error",
@@ -253,7 +251,7 @@ TEST_F(ScreenTest, AFailedMarkingKeepsTheMarksBeforeItAndDescribesOnlyTheLastFai
       "BEGIN SELECT RAISE(ABORT, 'second refusal'); END");
   boxes->shown.clear();
   click_row(matrix(), 0);
-  click(screen->matrix_view->late_btn);
+  click(button("late_btn"));
   EXPECT_EQ(boxes->last().text,
             "Error while marking attendance:\nsecond refusal\n\nCheck 'err.txt' for details.");
   report = read_err_txt();
@@ -275,7 +273,7 @@ TEST_F(ScreenTest, OpensFromAnywhereWithoutTouchingTheSidebar) {
     EXPECT_EQ(app->_active_btn, nullptr);
     EXPECT_EQ(matrix()->row_count(), 1);
     click_row(matrix(), 0);
-    click(screen->matrix_view->present_btn);
+    click(button("present_btn"));
     screen = after_rebuild();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(app->_active_btn, nullptr);
