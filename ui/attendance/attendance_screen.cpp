@@ -1,15 +1,16 @@
 #include "ui/attendance/attendance_screen.h"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSaveFile>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/dates.h"
 #include "store/attendance.h"
 #include "ui/attendance/attendance_widgets.h"
@@ -80,15 +81,23 @@ std::string failure_report(const std::string& what, const std::string& cause, co
 }
 
 void write_error_file(const std::string& report) {
-  QSaveFile file{QLatin1String(AttendanceScreen::kErrorFile)};
-  const QByteArray bytes = QByteArray::fromStdString(report);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
-      !file.commit()) {
-    std::fprintf(stderr, "Orvinta: could not write %s: %s\n%s", AttendanceScreen::kErrorFile,
-                 file.errorString().toLocal8Bit().constData(), report.c_str());
+  try {
+    common::replace_file(AttendanceScreen::kErrorFile, report);
+  } catch (const std::exception& e) {
+    // Nowhere else to put it: the terminal, if there is one, gets the report.
+    std::fprintf(stderr, "Orvinta: %s\n%s", e.what(), report.c_str());
     std::fflush(stderr);
   }
 }
+
+// The busy pointer over every window while a write may wait for another copy's lock.
+class BusyPointer {
+ public:
+  BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 }  // namespace
 
@@ -209,7 +218,11 @@ void AttendanceScreen::_mark_with_status(const QString& status) {
     }
     // Marks go to today whatever month the matrix shows.
     date = common::date_text(common::today_local());
-    store::mark_students_attendance(reg_nos, date, status.toStdString());
+    {
+      // Another copy of the program may hold the write lock for a few seconds.
+      const BusyPointer busy;
+      store::mark_students_attendance(reg_nos, date, status.toStdString());
+    }
     // The rebuild runs from the event loop, never inside this action: the screen it replaces is
     // the one this action runs in.
     Navigator* nav = &navigator();
@@ -217,9 +230,11 @@ void AttendanceScreen::_mark_with_status(const QString& status) {
   } catch (const std::exception& e) {
     const auto* marking = dynamic_cast<const store::MarkingError*>(&e);
     const std::string what = e.what();
-    dialogs().error(
-        this, QStringLiteral("Runtime Error"),
-        QStringLiteral("Error while marking attendance:\n%1\n\nCheck 'err.txt' for details.").arg(q(what)));
+    // Named by its full path: "the working directory" means nothing to a clerk.
+    const QString error_file = QFileInfo(QLatin1String(kErrorFile)).absoluteFilePath();
+    dialogs().error(this, QStringLiteral("Runtime Error"),
+                    QStringLiteral("Error while marking attendance:\n%1\n\nCheck '%2' for details.")
+                        .arg(q(what), error_file));
     write_error_file(failure_report(what, marking ? marking->cause : std::string("std::exception"), status,
                                     reg_nos, date, marking));
   }

@@ -72,7 +72,8 @@ HistoryRangeTab::HistoryRangeTab(QWidget* page) : QWidget(page) {
                                       {QStringLiteral("Status"), 150, centred, true}});
   range_tree->setObjectName(QStringLiteral("range_tree"));
   range_tree->header()->setDefaultAlignment(Qt::AlignCenter);
-  range_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A bar shows when the rows do not fit.
+  range_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   range_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addSpacing(10);
   column->addWidget(range_tree, 1);

@@ -16,6 +16,7 @@
 #include "store/attendance.h"
 #include "store/students.h"
 #include "ui/attendance/attendance_widgets.h"
+#include "ui/attendance/matrix_view.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
@@ -112,7 +113,8 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   std::vector<ListColumn> columns = {{QStringLiteral("RegNo"), 80, Qt::AlignCenter},
                                      {QStringLiteral("Student Name"), 150, Qt::AlignLeft | Qt::AlignVCenter}};
   for (int day = 1; day <= kDays; ++day) columns.push_back({QString::number(day), 35, Qt::AlignCenter});
-  matrix_tree = new ListView(nullptr, std::move(columns), ListSelection::extended);
+  // The number and the name stay in place while the days scroll.
+  matrix_tree = new MatrixView(std::move(columns), 2);
   matrix_tree->setObjectName(QStringLiteral("matrix_tree"));
   matrix_tree->header()->setDefaultAlignment(Qt::AlignCenter);
   matrix_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -174,6 +176,9 @@ void MatrixTab::load_matrix_data() {
     rows.push_back(std::move(row));
   }
   matrix_tree->set_rows(std::move(rows));
+  // This month opens on today, with the days before it.
+  const common::CivilDate today = common::today_local();
+  if (month == common::month_key(today)) matrix_tree->bring_into_view(2 + today.day - 1);
 }
 
 QStringList MatrixTab::selected_reg_nos() const {

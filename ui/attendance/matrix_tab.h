@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class ListView;
+class MatrixView;
 class QLineEdit;
 class QPushButton;
 
@@ -30,7 +30,7 @@ class MatrixTab : public QWidget {
 
  private:
   QLineEdit* month_entry = nullptr;
-  ListView* matrix_tree = nullptr;
+  MatrixView* matrix_tree = nullptr;
   QPushButton* present_btn = nullptr;
   QPushButton* absent_btn = nullptr;
   QPushButton* late_btn = nullptr;

@@ -51,7 +51,8 @@ MonthlySummaryTab::MonthlySummaryTab(QWidget* page) : QWidget(page) {
                              {QStringLiteral("%"), 80, centred, true}});
   summary_tree->setObjectName(QStringLiteral("summary_tree"));
   summary_tree->header()->setDefaultAlignment(Qt::AlignCenter);
-  summary_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A bar shows when the rows do not fit.
+  summary_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   summary_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addSpacing(10);
   column->addWidget(summary_tree, 1);

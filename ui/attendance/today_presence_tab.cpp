@@ -85,8 +85,8 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
   holder_column->addWidget(today_tree);
   column->addWidget(holder, 1);
 
-  // Return in the search entry does nothing here; only the buttons search.
   connect(search_btn, &QPushButton::clicked, this, guarded(this, [this] { load_today_presence(); }));
+  connect(today_search, &QLineEdit::returnPressed, this, guarded(this, [this] { load_today_presence(); }));
   connect(refresh_btn, &QPushButton::clicked, this, guarded(this, [this] {
             today_search->clear();
             load_today_presence();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -89,6 +90,16 @@ class AttendanceFixture : public testsupport::ScreenFixture {
     const auto* label = find<QLabel>(QLatin1String(name));
     return label ? label->text() : QString();
   }
+  // Clicks a student's name in the matrix, as a user picks rows; Ctrl or Shift extends the
+  // selection.
+  void click_name(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+    auto* names = find<QTreeView>(QStringLiteral("matrix_names"));
+    ASSERT_NE(names, nullptr);
+    const QRect cell = names->visualRect(names->model()->index(row, 1));
+    ASSERT_TRUE(names->viewport()->rect().contains(cell.center())) << "row " << row << " is not in sight";
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, modifiers, cell.center());
+  }
+
   // The registration numbers of the selected matrix rows, top to bottom.
   QStringList selected_reg_nos() const {
     QStringList reg_nos;

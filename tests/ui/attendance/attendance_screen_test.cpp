@@ -1,7 +1,15 @@
+#include <SQLiteCpp/Database.h>
+
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTabWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "store/attendance.h"
+#include "store/connection.h"
 #include "tests/ui/attendance/attendance_fixture.h"
 #include "ui/main_window/nav_item.h"
 
@@ -147,10 +155,10 @@ TEST_F(ScreenTest, ThreeRowsSelectedWithClicksGetAbsentTodayAndTheRebuildShowsTh
   retype(entry("month_entry"), QString::fromStdString(common::month_key(last_month())));
   click(button("load_btn"));
 
-  click_row(matrix(), 0);
-  click_row(matrix(), 2, Qt::ShiftModifier);    // rows 0 to 2
-  click_row(matrix(), 1, Qt::ControlModifier);  // ... without row 1
-  click_row(matrix(), 3, Qt::ControlModifier);  // ... with row 3
+  click_name(0);
+  click_name(2, Qt::ShiftModifier);    // rows 0 to 2
+  click_name(1, Qt::ControlModifier);  // ... without row 1
+  click_name(3, Qt::ControlModifier);  // ... with row 3
   ASSERT_EQ(selected_reg_nos(), QStringList({"S-1", "S-3", "S-4"}));
   AttendanceScreen* before = screen;
   click(button("absent_btn"));
@@ -181,14 +189,14 @@ TEST_F(ScreenTest, LateAfterPresentLeavesOneMarkAndMovesOneCount) {
   register_all({{"S-1", "Asha"}, {"S-2", "Bikash"}});
   mark("S-2", today(), "P");
   open_screen();
-  click_row(matrix(), 0);
+  click_name(0);
   click(button("present_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(label_text("present_chip"), "🟢 Present: 2");
   EXPECT_EQ(label_text("late_chip"), "🟡 Late: 0");
 
-  click_row(matrix(), 0);
+  click_name(0);
   click(button("late_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
@@ -226,15 +234,16 @@ TEST_F(ScreenTest, AFailedMarkingKeepsTheMarksBeforeItAndDescribesOnlyTheLastFai
       "CREATE TRIGGER refuse BEFORE INSERT ON student_attendance WHEN NEW.reg_no = 'S-2' "
       "BEGIN SELECT RAISE(ABORT, 'first refusal of S-2'); END");
   open_screen();
-  click_row(matrix(), 0);
-  click_row(matrix(), 2, Qt::ShiftModifier);
+  click_name(0);
+  click_name(2, Qt::ShiftModifier);
   click(button("present_btn"));
 
-  EXPECT_EQ(boxes->last(),
-            (testsupport::ShownDialog{"error", "Runtime Error",
-                                      "Error while marking attendance:\nfirst refusal of S-2\n\n"
-                                      "Check 'err.txt' for details.",
-                                      ""}));
+  // The box names the file by its full path.
+  const QString check = "Check '" + QFileInfo("err.txt").absoluteFilePath() + "' for details.";
+  EXPECT_TRUE(QFileInfo("err.txt").absoluteFilePath().startsWith('/'));
+  EXPECT_EQ(boxes->last(), (testsupport::ShownDialog{
+                               "error", "Runtime Error",
+                               "Error while marking attendance:\nfirst refusal of S-2\n\n" + check, ""}));
   QString report = read_err_txt();
   EXPECT_TRUE(report.contains("first refusal of S-2")) << report.toStdString();
   EXPECT_TRUE(report.contains("_mark_with_status(\"P\")")) << report.toStdString();
@@ -250,10 +259,9 @@ TEST_F(ScreenTest, AFailedMarkingKeepsTheMarksBeforeItAndDescribesOnlyTheLastFai
       "DROP TRIGGER refuse; CREATE TRIGGER refuse BEFORE UPDATE ON student_attendance "
       "BEGIN SELECT RAISE(ABORT, 'second refusal'); END");
   boxes->shown.clear();
-  click_row(matrix(), 0);
+  click_name(0);
   click(button("late_btn"));
-  EXPECT_EQ(boxes->last().text,
-            "Error while marking attendance:\nsecond refusal\n\nCheck 'err.txt' for details.");
+  EXPECT_EQ(boxes->last().text, "Error while marking attendance:\nsecond refusal\n\n" + check);
   report = read_err_txt();
   EXPECT_TRUE(report.contains("second refusal")) << report.toStdString();
   EXPECT_FALSE(report.contains("first refusal")) << report.toStdString();
@@ -272,13 +280,36 @@ TEST_F(ScreenTest, OpensFromAnywhereWithoutTouchingTheSidebar) {
     ASSERT_NE(screen, nullptr) << role.toStdString();
     EXPECT_EQ(app->_active_btn, nullptr);
     EXPECT_EQ(matrix()->row_count(), 1);
-    click_row(matrix(), 0);
+    click_name(0);
     click(button("present_btn"));
     screen = after_rebuild();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(app->_active_btn, nullptr);
     EXPECT_EQ(matrix()->cell(0, today_column()), "P");
   }
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, MarkingUnderAnotherCopysLockShowsTheBusyPointerWhileItWaits) {
+  register_all({{"S-1", "Asha"}});
+  open_screen();
+  click_name(0);
+  // Another copy of the program holds the write lock until it sees the wait.
+  SQLite::Database other(store::kDatabaseFile, SQLite::OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");
+  std::atomic<int> pointer_while_waiting{-1};
+  std::thread holder([&] {
+    for (int polls = 0; polls < 400 && !QGuiApplication::overrideCursor(); ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    pointer_while_waiting = shown ? static_cast<int>(shown->shape()) : -1;
+    other.exec("COMMIT");
+  });
+  click(button("present_btn"));
+  holder.join();
+  EXPECT_EQ(pointer_while_waiting, static_cast<int>(Qt::WaitCursor));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy pointer outlived the wait";
+  EXPECT_EQ(count_rows("student_attendance", "S-1"), 1);
   EXPECT_TRUE(boxes->shown.empty());
 }
 

@@ -60,10 +60,10 @@ TEST_F(LookupTabs, TodaysPresenceListsPresentStudentsAndSearchesNumberAndNameOnl
     EXPECT_EQ(column_of(tree, 0), c.listed) << "'" << c.typed.toStdString() << "'";
   }
 
+  // Return in the entry searches as the button does.
   retype(entry("today_search"), "zed");
-  QTest::keyClick(entry("today_search"), Qt::Key_Return);  // Return does not search here
   EXPECT_EQ(column_of(tree, 0), everyone);
-  click(button("today_search_btn"));
+  QTest::keyClick(entry("today_search"), Qt::Key_Return);
   EXPECT_EQ(column_of(tree, 0), QStringList({"XAB-2"}));
   click(button("today_refresh_btn"));
   EXPECT_EQ(entry("today_search")->text(), "");
@@ -249,7 +249,7 @@ TEST_F(LookupTabs, EveryEntryStartsWithItsDefaultAgainAfterAMarking) {
   retype(entry("report_reg_ent"), "S-1");
   retype(entry("summary_month_ent"), "x");
   click(button("view_report_btn"));
-  click_row(matrix(), 0);
+  click_name(0);
   click(button("present_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
