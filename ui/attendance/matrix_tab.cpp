@@ -18,14 +18,13 @@
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/attendance/matrix_view.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
 
 namespace {
-
-constexpr int kDays = 31;
 
 // A whole number written in decimal digits only.
 bool read_whole(const std::string& text, int& value) {
@@ -49,7 +48,8 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   column->setSpacing(0);
 
   // Today's counts, read once per build: loading another month changes none of them.
-  const auto students = store::get_all_student_basics();
+  // One read of the students serves the count and the matrix.
+  std::vector<store::StudentBasic> students = store::get_all_student_basics();
   const store::CountMap today = store::get_attendance_stats(common::date_text(common::today_local()));
   auto count = [&today](const char* status) {
     const auto found = today.find(status);
@@ -135,7 +135,7 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   connect(load_btn, &QPushButton::clicked, this, guarded(this, [this] { load_matrix_data(); }));
 
   // A month whose marks cannot be read is reported, and the tab stays usable for another month.
-  run_guarded(this, [this] { load_matrix_data(); });
+  run_guarded(this, [this, &students] { fill(std::move(students)); });
 }
 
 int MatrixTab::day_count(const QString& month_text) {
@@ -149,24 +149,61 @@ int MatrixTab::day_count(const QString& month_text) {
   return common::days_in_month(year, month);
 }
 
-void MatrixTab::load_matrix_data() {
+void MatrixTab::load_matrix_data() { fill(store::get_all_student_basics()); }
+
+void MatrixTab::fill(std::vector<store::StudentBasic> students) {
+  ++fill_generation_;
   matrix_tree->clear_rows();
-  const std::string month = trimmed_utf8(month_entry->text());
-  const int shown_days = day_count(month_entry->text());
-  // Asked as typed: a text that is no month key simply selects no marks.
-  const store::AttendanceMatrix marks = store::get_student_attendance_matrix(month);
-  const auto students = store::get_all_student_basics();
+  students_ = std::move(students);
+  filled_ = 0;
+  month_ = trimmed_utf8(month_entry->text());
+  shown_days_ = day_count(month_entry->text());
+  // The first screenful now; the others between paints, so the screen shows at once at any size.
+  append_rows(kFirstRows);
+  // This month opens on today, with the days before it.
+  const common::CivilDate today = common::today_local();
+  if (month_ == common::month_key(today)) matrix_tree->bring_into_view(2 + today.day - 1);
+  fill_later();
+}
+
+void MatrixTab::fill_later() {
+  if (filled_ >= students_.size()) return;
+  const std::size_t generation = fill_generation_;
+  delay(0, this, guarded(this, [this, generation] {
+          if (generation != fill_generation_) return;  // another month was loaded meanwhile
+          append_rows(kSliceRows);
+          fill_later();
+        }));
+}
+
+void MatrixTab::append_rows(std::size_t count) {
+  const std::size_t end = std::min(students_.size(), filled_ + count);
+  std::vector<std::string> reg_nos;
+  reg_nos.reserve(end - filled_);
+  for (std::size_t i = filled_; i < end; ++i) reg_nos.push_back(students_[i].reg_no);
+  store::AttendanceMatrix marks;
+  try {
+    // Asked as typed: a text that is no month key simply selects no marks.
+    marks = store::get_student_attendance_matrix(month_, reg_nos);
+  } catch (...) {
+    // A month that cannot be read shows no rows rather than some.
+    ++fill_generation_;
+    matrix_tree->clear_rows();
+    filled_ = students_.size();
+    throw;
+  }
   const QString none = QStringLiteral("-");
   std::vector<ListRow> rows;
-  rows.reserve(students.size());
-  for (const auto& student : students) {
+  rows.reserve(end - filled_);
+  for (std::size_t i = filled_; i < end; ++i) {
+    const store::StudentBasic& student = students_[i];
     ListRow row;
     row.cells.reserve(2 + kDays);
     row.cells << q(student.reg_no) << q(student.student_name);
     const auto found = marks.find(student.reg_no);
     const std::map<int, std::string>* days = found == marks.end() ? nullptr : &found->second;
     for (int day = 1; day <= kDays; ++day) {
-      if (day > shown_days) {
+      if (day > shown_days_) {
         row.cells << QString();
         continue;
       }
@@ -175,11 +212,14 @@ void MatrixTab::load_matrix_data() {
     }
     rows.push_back(std::move(row));
   }
-  matrix_tree->set_rows(std::move(rows));
-  // This month opens on today, with the days before it.
-  const common::CivilDate today = common::today_local();
-  if (month == common::month_key(today)) matrix_tree->bring_into_view(2 + today.day - 1);
+  if (filled_ == 0)
+    matrix_tree->set_rows(std::move(rows));
+  else
+    for (ListRow& row : rows) matrix_tree->append_row(std::move(row));
+  filled_ = end;
 }
+
+bool MatrixTab::is_filling() const { return filled_ < students_.size(); }
 
 QStringList MatrixTab::selected_reg_nos() const {
   QStringList reg_nos;

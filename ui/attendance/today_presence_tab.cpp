@@ -12,6 +12,7 @@
 #include "store/attendance.h"
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -92,7 +93,8 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
             load_today_presence();
           }));
 
-  load_today_presence();
+  // Filled right after the screen's first paint: the tab is not the one shown first.
+  delay(0, this, guarded(this, [this] { load_today_presence(); }));
 }
 
 void TodayPresenceTab::load_today_presence() {

@@ -53,8 +53,10 @@ inline void mark(const std::string& reg_no, const std::string& date, const std::
 
 class AttendanceFixture : public testsupport::ScreenFixture {
  protected:
+  // Opens the screen and lets what it fills after its first paint come in.
   AttendanceScreen* open_screen(const QString& role = QStringLiteral("admin")) {
     screen = open<AttendanceScreen>(role);
+    pass_time(0);
     return screen;
   }
 

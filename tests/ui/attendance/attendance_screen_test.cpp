@@ -67,7 +67,7 @@ TEST_F(ScreenTest, HeaderCountsFallBackToZeroWithoutAMessageWhenTodaysMarksCanno
   sign_in();
   run_sql("ALTER TABLE student_attendance RENAME TO attendance_elsewhere");
   app->show_attendance_matrix();
-  settle();
+  pass_time(0);
   screen = app->shown_screen<AttendanceScreen>();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(label_text("present_chip"), "🟢 Present: 0");
@@ -131,7 +131,7 @@ TEST_F(ScreenTest, AMonthWhoseMarksCannotBeReadIsReportedAndTheTabStaysUsable) {
   sign_in();
   boxes->shown.clear();
   app->show_attendance_matrix();  // the boxes of the build are kept
-  settle();
+  pass_time(0);
   screen = app->shown_screen<AttendanceScreen>();
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -275,7 +275,7 @@ TEST_F(ScreenTest, OpensFromAnywhereWithoutTouchingTheSidebar) {
     root.reset();
     sign_in(role);
     app->show_attendance_matrix();  // as the Dashboard's quick action does
-    settle();
+    pass_time(0);
     screen = app->shown_screen<AttendanceScreen>();
     ASSERT_NE(screen, nullptr) << role.toStdString();
     EXPECT_EQ(app->_active_btn, nullptr);
@@ -287,6 +287,46 @@ TEST_F(ScreenTest, OpensFromAnywhereWithoutTouchingTheSidebar) {
     EXPECT_EQ(app->_active_btn, nullptr);
     EXPECT_EQ(matrix()->cell(0, today_column()), "P");
   }
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, ALargeInstituteShowsItsFirstRowsAtOnceAndEveryRowInOrderOnceFilled) {
+  constexpr int kStudents = 1000;
+  run_sql(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      std::to_string(kStudents) +
+      ") INSERT INTO students (reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, "
+      "student_number, address) SELECT printf('R%04d', i), i, i, '2024', 'Name ' || i, 'M', 'BBA', '98', "
+      "'Town' FROM n");
+  run_sql("INSERT INTO student_attendance (reg_no, date, status) SELECT reg_no, '" + today() +
+          "', 'A' FROM students WHERE rowid % 7 = 0");
+  mark("R1000", today(), "L");
+  mark("R0999", "2024-05-31", "P");
+  QStringList everyone;
+  for (int i = 1; i <= kStudents; ++i) everyone << QString::asprintf("R%04d", i);
+
+  screen = open<AttendanceScreen>();
+  // Frame, header and cards are complete at the first paint; the matrix has its first rows.
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 142");
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"1000", "0", "142", "1"}));
+  const int first = matrix()->row_count();
+  EXPECT_GT(first, 20);
+  EXPECT_LT(first, kStudents) << "everything filled before the first paint";
+  EXPECT_EQ(matrix()->row_cells(0).mid(0, 2), QStringList({"R0001", "Name 1"}));
+
+  pass_time(0);
+  EXPECT_EQ(column_of(matrix(), 0), everyone);
+  EXPECT_EQ(matrix()->cell(999, today_column()), "L");
+  EXPECT_EQ(column_of(matrix(), today_column()).count("A"), 142);
+
+  // Another month asked for while the first still fills: only the new month's rows, once each.
+  screen = open<AttendanceScreen>();
+  retype(entry("month_entry"), "2024-05");
+  click(button("load_btn"));
+  pass_time(0);
+  EXPECT_EQ(column_of(matrix(), 0), everyone);
+  EXPECT_EQ(matrix()->cell(998, 32), "P");
+  EXPECT_EQ(column_of(matrix(), today_column()).count("A"), 0);
   EXPECT_TRUE(boxes->shown.empty());
 }
 
