@@ -61,10 +61,10 @@ void MatrixView::place_names() {
 
 void MatrixView::bring_into_view(int column) {
   pending_column_ = column;
-  reveal(column);
+  reveal(column, true);
 }
 
-void MatrixView::reveal(int column) {
+void MatrixView::reveal(int column, bool snug) {
   const int shown = viewport()->width();
   if (!isVisible() || shown <= fixed_width()) return;
   executeDelayedItemsLayout();
@@ -72,7 +72,8 @@ void MatrixView::reveal(int column) {
   QScrollBar* bar = horizontalScrollBar();
   const int left = header()->sectionPosition(column);
   const int right = left + columnWidth(column);
-  int value = bar->value();
+  // Snug: the column at the right edge with as many days before it as fit, whatever was shown.
+  int value = snug ? 0 : bar->value();
   if (right - value > shown) value = right - shown;                // past the right edge
   if (left - value < fixed_width()) value = left - fixed_width();  // under the names
   bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
@@ -88,17 +89,17 @@ void MatrixView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   }
   ListView::scrollTo(index, hint);
   // A day the keyboard or a click moves to comes out from under the names.
-  if (index.isValid()) reveal(index.column());
+  if (index.isValid()) reveal(index.column(), false);
 }
 
 void MatrixView::resizeEvent(QResizeEvent* event) {
   ListView::resizeEvent(event);
   place_names();
-  if (pending_column_ >= 0) reveal(pending_column_);
+  if (pending_column_ >= 0) reveal(pending_column_, true);
 }
 
 void MatrixView::showEvent(QShowEvent* event) {
   ListView::showEvent(event);
   place_names();
-  if (pending_column_ >= 0) reveal(pending_column_);
+  if (pending_column_ >= 0) reveal(pending_column_, true);
 }

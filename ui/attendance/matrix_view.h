@@ -29,7 +29,7 @@ class MatrixView : public ListView {
 
  private:
   void place_names();
-  void reveal(int column);
+  void reveal(int column, bool snug);
 
   QTreeView* names_;
   int fixed_columns_;
