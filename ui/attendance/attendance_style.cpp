@@ -1,6 +1,7 @@
 #include "ui/attendance/attendance_style.h"
 
 #include <QStringList>
+#include <string_view>
 #include <utility>
 
 #include "ui/shell/palette.h"
@@ -8,6 +9,12 @@
 namespace {
 
 QString c(const char* colour) { return QLatin1String(colour); }
+
+const char* value_of(std::string_view name) {
+  for (const palette::Named& colour : palette::all)
+    if (name == colour.name) return colour.value;
+  return nullptr;
+}
 
 }  // namespace
 

@@ -25,6 +25,7 @@ void tag_statuses(ListView* list);
 
 // Appends one stat card to `row`: a white box with a 2 px border in `colour`, asking for 200 x 80
 // px whatever it holds, sharing the row's width equally with its neighbours; the title in caption
-// grey above the value in `colour`, a palette value (any other gets the caption grey border and
+// grey above the value in `colour`: primary, success, danger, warning or dark text of the palette
+// (another palette colour colours the value only; any other colour gets the caption grey border and
 // dark text).
 void build_matrix_card(QBoxLayout* row, const QString& title, const QString& value, const QString& colour);
