@@ -29,9 +29,11 @@ QString attendance_style_rules() {
   // Stat cards: a 2 px border in the card's tone
   rules << QStringLiteral("#matrix_card { background: %1; border: 2px solid %2; }")
                .arg(c(white), c(caption_grey));
-  for (const Named& colour : all)
-    rules << QStringLiteral("#matrix_card[tone=\"%1\"] { border-color: %2; }")
-                 .arg(c(colour.name), c(colour.value));
+  // Only the tones the screen's cards use: every rule of the application's sheet is matched against
+  // every widget of the program.
+  for (const char* tone : {"primary", "success", "danger", "warning", "dark_text"})
+    if (const char* value = value_of(tone))
+      rules << QStringLiteral("#matrix_card[tone=\"%1\"] { border-color: %2; }").arg(c(tone), c(value));
   // Count cards of the individual report
   const std::pair<const char*, std::pair<const char*, const char*>> counts[] = {
       {"P", {present_text, present_row}}, {"A", {absent_text, absent_row}}, {"L", {late_text, late_row}}};
