@@ -29,8 +29,8 @@ class MatrixTab : public QWidget {
 
   // More rows than a maximised window shows.
   static constexpr std::size_t kFirstRows = 60;
-  // About ten milliseconds of reading and filling, so the window keeps painting and taking input.
-  static constexpr std::size_t kSliceRows = 1000;
+  // A few milliseconds of reading and filling, so the window keeps painting and taking input.
+  static constexpr std::size_t kSliceRows = 300;
   // Registration numbers of the selected rows, top to bottom.
   QStringList selected_reg_nos() const;
 
