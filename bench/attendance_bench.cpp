@@ -1,9 +1,10 @@
 // The Attendance screen on a large institute (2,000 students, a year of marks; and five years) and on
 // one of 20,000 students:
-//   build:   sidebar-free open of the whole screen (six tabs, the matrix filled) until painted, against
-//            its store reads plus a bare fill of the same 2,000 x 33 cells into the shared row model
-//            under a plain QTreeView with the matrix's size, row height and column widths, painted in
-//            a window of its own. At both sizes. Target: within 1.5x.
+//   build:   sidebar-free open of the whole screen (six tabs) to its first paint, and on to every
+//            student in the matrix and every tab filled, against its store reads plus a bare fill of
+//            the same students x 33 cells into the shared row model under a plain QTreeView with the
+//            matrix's size, row height and column widths, painted in a window of its own. At both
+//            sizes. Targets: first paint within 100 ms; every row within 1.5x.
 //   mark:    every student selected and "✔ PRESENT" pressed, against the same 2,000 update-or-inserts
 //            in one transaction on a connection opened beforehand. Target: within 2x.
 //   rebuild: the screen rebuilt over itself, as after a marking, against a first build into the
@@ -17,6 +18,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <memory>
@@ -29,7 +31,6 @@
 #include "store/stats.h"
 #include "store/students.h"
 #include "ui/attendance/attendance_screen.h"
-#include "ui/attendance/matrix_tab.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/row_model.h"
 #include "ui/shell/theme.h"
@@ -54,16 +55,37 @@ void wait_ms(int ms) {
 
 AttendanceScreen* shown() { return g_window->app->shown_screen<AttendanceScreen>(); }
 
-// Opens the screen as any caller does and paints it.
-void build_and_paint() {
-  g_window->app->show_attendance_matrix();
-  benchgui::paint_now(g_window->app->current_frame);
+ListView* matrix_of(const AttendanceScreen* screen) {
+  return screen ? screen->findChild<ListView*>(QStringLiteral("matrix_tree")) : nullptr;
 }
 
+// Opens the screen as any caller does and paints its first frame: what the event loop does first
+// after the click, the posted layouts and deletions, then the paint; the work the screen leaves for
+// later (delayed by 0 ms) comes after.
+void build_and_paint() {
+  g_window->app->show_attendance_matrix();
+  QCoreApplication::sendPostedEvents(nullptr, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  g_window->app->current_frame->repaint();
+}
+
+// Every student in the matrix and the analytics tab's figures made (they come last).
 bool fully_built() {
   AttendanceScreen* screen = shown();
-  return screen && screen->matrix_view && screen->analytics_view &&
-         screen->matrix_view->matrix_tree->row_count() == g_shown->size.students;
+  const ListView* matrix = matrix_of(screen);
+  const auto* figures = screen ? screen->findChild<QWidget*>(QStringLiteral("analytics_cards")) : nullptr;
+  return matrix && figures && matrix->row_count() == g_shown->size.students &&
+         figures->findChildren<QLabel*>(QStringLiteral("card_value")).size() == 3;
+}
+
+// Runs the event loop, painting as it goes, until the screen holds everything.
+void fill_all() {
+  while (!fully_built()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void build_paint_fill() {
+  build_and_paint();
+  fill_all();
 }
 
 // What the screen reads, in the order it reads it, and the matrix's cells put into the shared
@@ -116,8 +138,7 @@ struct BareScreen {
     view->setRootIsDecorated(false);
     view->setModel(model.get());
     if (AttendanceScreen* screen = shown())
-      benchgui::match_list(view.get(), model.get(), screen->matrix_view->matrix_tree,
-                           g_window->app->main_content);
+      benchgui::match_list(view.get(), model.get(), matrix_of(screen), g_window->app->main_content);
     view->show();
     benchgui::paint_now(view.get());
   }
@@ -167,11 +188,12 @@ void mark_everyone(benchmark::State& state) {
   bool all_marked = true;
   for (auto _ : state) {
     state.PauseTiming();
-    build_and_paint();
+    build_paint_fill();
     AttendanceScreen* screen = shown();
-    screen->matrix_view->matrix_tree->selectAll();
+    matrix_of(screen)->selectAll();
     toggle = !toggle;
-    QPushButton* button = toggle ? screen->matrix_view->present_btn : screen->matrix_view->absent_btn;
+    auto* button = screen->findChild<QPushButton*>(toggle ? QStringLiteral("present_btn")
+                                                          : QStringLiteral("absent_btn"));
     state.ResumeTiming();
     // The press only: the rebuild runs later from the event loop and is measured on its own.
     const double op = benchgui::micros([&] { button->click(); });
@@ -200,14 +222,14 @@ void rebuild_after_marking(benchmark::State& state) {
       state,
       [] {
         // What the timer after a marking runs: the screen replaced by a new one of its kind.
-        if (!shown()) build_and_paint();
-        build_and_paint();
+        if (!shown()) build_paint_fill();
+        build_paint_fill();
       },
       [] {
-        if (!shown()) build_and_paint();
+        if (!shown()) build_paint_fill();
         g_window->app->clear_main_content();
         benchgui::settle();
-        build_and_paint();
+        build_paint_fill();
       });
   if (!fully_built()) state.SkipWithError("the screen was not rebuilt with every student");
 }
@@ -218,11 +240,11 @@ void five_years_against_one(benchmark::State& state) {
       state,
       [] {
         g_five_years->enter();
-        build_and_paint();
+        build_paint_fill();
       },
       [] {
         g_one_year->enter();
-        build_and_paint();
+        build_paint_fill();
       });
   if (!fully_built()) state.SkipWithError("the screen was not built with every student");
 }

@@ -162,6 +162,31 @@ AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
   return *read_matrix(db, month, true);
 }
 
+AttendanceMatrix get_student_attendance_matrix(const std::string& year_month,
+                                               const std::vector<std::string>& reg_nos) {
+  const MonthFilter month(year_month);
+  SQLite::Database db = get_connection();
+  // Every student of the page as of one moment.
+  SQLite::Transaction snapshot(db, SQLite::TransactionBehavior::DEFERRED);
+  // In storage order, so that of two marks with the same student and day number the later one stands.
+  SQLite::Statement q(db, "SELECT date, status FROM student_attendance WHERE reg_no = ?1 AND " +
+                              month.sql(db, "date", 2) + " ORDER BY id");
+  AttendanceMatrix matrix;
+  for (const std::string& reg_no : reg_nos) {
+    q.reset();
+    q.bind(1, reg_no);
+    month.bind(q, 2);
+    std::map<int, std::string>* days = nullptr;
+    while (q.executeStep()) {
+      ColumnsInOrder cells(q);
+      if (!days) days = &matrix[reg_no];
+      const int day = day_number(cells.text_view());
+      days->insert_or_assign(day, cells.text());
+    }
+  }
+  return matrix;
+}
+
 CountMap get_attendance_stats(const std::string& date_today) {
   SQLite::Database db = get_connection();
   SQLite::Statement q(db, "SELECT status, COUNT(*) FROM student_attendance WHERE date = ? GROUP BY status");

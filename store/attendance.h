@@ -76,6 +76,10 @@ Outcome mark_student_attendance(const std::string& reg_no, const std::string& da
 // an earlier one of the same student and day number. Throws store::Error for a date of the month
 // whose text after its last "-" is not a whole number.
 AttendanceMatrix get_student_attendance_matrix(const std::string& year_month);
+// The same for the students `reg_nos` only: a page of a long list, each student's marks found
+// through the student's index, so a page costs what its students have, not what the month has.
+AttendanceMatrix get_student_attendance_matrix(const std::string& year_month,
+                                               const std::vector<std::string>& reg_nos);
 
 // Marks of the day by status: "P", "A" and "L" always, plus any other status present that day.
 CountMap get_attendance_stats(const std::string& date_today);

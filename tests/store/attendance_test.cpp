@@ -86,7 +86,16 @@ TEST(AttendanceMatrix, MapsDayNumbersOfTheMonthIncludingUnregisteredStudents) {
       {"2024-5", {}},
       {"", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(store::get_student_attendance_matrix(c.month), c.expected) << c.month;
+  for (const Case& c : cases) {
+    EXPECT_EQ(store::get_student_attendance_matrix(c.month), c.expected) << c.month;
+    // A page of students gives the same marks of those students only.
+    EXPECT_EQ(store::get_student_attendance_matrix(c.month, {"nobody", "ghost", "S1"}), c.expected)
+        << c.month;
+    store::AttendanceMatrix ghost_only;
+    if (c.expected.count("ghost")) ghost_only["ghost"] = c.expected.at("ghost");
+    EXPECT_EQ(store::get_student_attendance_matrix(c.month, {"ghost"}), ghost_only) << c.month;
+  }
+  EXPECT_TRUE(store::get_student_attendance_matrix("2024-05", {}).empty());
 }
 
 TEST(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {
@@ -97,6 +106,8 @@ TEST(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {
   raw_mark("S1", "2023-12-03", "A");
   EXPECT_EQ(store::get_student_attendance_matrix("2024"),
             (store::AttendanceMatrix{{"S1", {{3, "P"}, {9, "L"}}}}));
+  EXPECT_EQ(store::get_student_attendance_matrix("2024", {"S1"}),
+            (store::AttendanceMatrix{{"S1", {{3, "P"}, {9, "L"}}}}));
 }
 
 TEST(AttendanceMatrix, ADateWithoutADayNumberReachesTheCaller) {
@@ -105,6 +116,7 @@ TEST(AttendanceMatrix, ADateWithoutADayNumberReachesTheCaller) {
     testsupport::run_sql("DELETE FROM student_attendance");
     raw_mark("S1", date, "P");
     EXPECT_THROW(store::get_student_attendance_matrix("2024-05"), store::Error) << date;
+    EXPECT_THROW(store::get_student_attendance_matrix("2024-05", {"S1"}), store::Error) << date;
   }
 }
 

@@ -1,18 +1,23 @@
 #include "ui/attendance/attendance_screen.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSaveFile>
+#include <QScrollBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/dates.h"
 #include "store/attendance.h"
-#include "ui/attendance/attendance_style.h"
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/attendance/history_range_tab.h"
 #include "ui/attendance/individual_report_tab.h"
@@ -26,25 +31,22 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/scrollable_frame.h"
 
 namespace {
 
-QLabel* chip(const QString& name, const QString& text, const char* status) {
-  auto* label = new QLabel(text);
+QLabel* chip(const QString& name, const QString& text, const char* colour) {
+  QLabel* label =
+      make_label(text, font_of(TypeRole::label), QLatin1String(palette::white), QLatin1String(colour));
   label->setObjectName(name);
-  label->setFont(helvetica(10, true));
-  label->setProperty("chip", QLatin1String(status));
+  label->setProperty("chip", true);
   return label;
 }
 
-// A page of the notebook, painted as every attendance tab, holding one tab widget.
+// A page of the notebook, painted as every attendance tab; its tab widget fills it.
 QWidget* add_page(QTabWidget* notebook, const QString& title, const QString& name) {
-  auto* page = new QWidget;
-  name_frame(page, name);
-  notebook->addTab(page, title);
-  auto* fill = new QVBoxLayout(page);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->setSpacing(0);
+  QWidget* page = add_tab(notebook, title, name);
+  paint_background(page, name, QLatin1String(palette::content_background));
   return page;
 }
 
@@ -85,35 +87,78 @@ std::string failure_report(const std::string& what, const std::string& cause, co
 }
 
 void write_error_file(const std::string& report) {
-  QSaveFile file{QLatin1String(AttendanceScreen::kErrorFile)};
-  const QByteArray bytes = QByteArray::fromStdString(report);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() ||
-      !file.commit()) {
-    std::fprintf(stderr, "Orvinta: could not write %s: %s\n%s", AttendanceScreen::kErrorFile,
-                 file.errorString().toLocal8Bit().constData(), report.c_str());
+  try {
+    common::replace_file(AttendanceScreen::kErrorFile, report);
+  } catch (const std::exception& e) {
+    // Nowhere else to put it: the terminal, if there is one, gets the report.
+    std::fprintf(stderr, "Orvinta: %s\n%s", e.what(), report.c_str());
     std::fflush(stderr);
   }
 }
+
+// The busy pointer over every window while a write may wait for another copy's lock.
+class BusyPointer {
+ public:
+  BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// The wheel over one of the screen's lists scrolls that list. The program's wheel rule sends every
+// turn to the newest scrollable area (the analytics tab's), even over a list; this filter, placed
+// in front of it, gives the turn to the list under the pointer when the list can move that way.
+class ListWheel : public QObject {
+ public:
+  static void put_in_front() {
+    static ListWheel* filter = new ListWheel(qApp);
+    qApp->removeEventFilter(filter);
+    qApp->installEventFilter(filter);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    QAbstractScrollArea* list = nullptr;
+    bool on_screen = false;
+    for (QWidget* up = static_cast<QWidget*>(watched); up && !up->isWindow(); up = up->parentWidget()) {
+      if (!list && !qobject_cast<ScrollableFrame*>(up)) list = qobject_cast<QAbstractScrollArea*>(up);
+      if (qobject_cast<AttendanceScreen*>(up)) on_screen = true;
+    }
+    if (!list || !on_screen) return false;
+    const QPoint delta = wheel->angleDelta();
+    QScrollBar* bar =
+        std::abs(delta.x()) > std::abs(delta.y()) ? list->horizontalScrollBar() : list->verticalScrollBar();
+    if (bar->maximum() == bar->minimum()) return false;
+    // Straight to the bar, past the application's filters that would take it again.
+    static_cast<QObject*>(bar)->event(event);
+    return true;
+  }
+
+ private:
+  using QObject::QObject;
+};
 
 }  // namespace
 
 AttendanceScreen::AttendanceScreen(const ScreenContext& context)
     : Screen(context, ScreenId::attendance, QStringLiteral("attendance_screen")) {
-  // One style sheet for every widget of the screen, set before the first of them exists.
-  setStyleSheet(attendance_style_sheet());
   const ScreenHeader header =
       build_screen_header(column,
-                          {QStringLiteral("📅"), helvetica(20), QLatin1String(palette::accent),
+                          {QStringLiteral("📅"), font_of(TypeRole::icon), QLatin1String(palette::accent),
                            QLatin1String(palette::dark_base), 72, QMargins(26, 14, 0, 14)},
                           QStringLiteral("attendance_header"));
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addStretch(1);
-  auto* title = look_label(QStringLiteral("ATTENDANCE MANAGEMENT"), helvetica(16, true), "header_title");
+  QLabel* title = make_label(QStringLiteral("ATTENDANCE MANAGEMENT"), font_of(TypeRole::subtitle),
+                             QLatin1String(palette::white), QLatin1String(palette::dark_base));
   title->setObjectName(QStringLiteral("attendance_title"));
   titles->addWidget(title);
-  today_label = look_label(QStringLiteral("Today: ") + q(common::long_date(common::today_local())),
-                           helvetica(9), "header_date");
+  QLabel* today_label = make_label(QStringLiteral("Today: ") + q(common::long_date(common::today_local())),
+                                   font_of(TypeRole::caption), QLatin1String(palette::dim_on_dark),
+                                   QLatin1String(palette::dark_base));
   today_label->setObjectName(QStringLiteral("today_label"));
   titles->addWidget(today_label);
   titles->addStretch(1);
@@ -132,9 +177,12 @@ AttendanceScreen::AttendanceScreen(const ScreenContext& context)
   } catch (const std::exception&) {
     present = absent = late = 0;
   }
-  present_chip = chip(QStringLiteral("present_chip"), QStringLiteral("🟢 Present: %1").arg(present), "P");
-  absent_chip = chip(QStringLiteral("absent_chip"), QStringLiteral("🔴 Absent: %1").arg(absent), "A");
-  late_chip = chip(QStringLiteral("late_chip"), QStringLiteral("🟡 Late: %1").arg(late), "L");
+  QLabel* present_chip =
+      chip(QStringLiteral("present_chip"), QStringLiteral("🟢 Present: %1").arg(present), palette::success);
+  QLabel* absent_chip =
+      chip(QStringLiteral("absent_chip"), QStringLiteral("🔴 Absent: %1").arg(absent), palette::danger);
+  QLabel* late_chip =
+      chip(QStringLiteral("late_chip"), QStringLiteral("🟡 Late: %1").arg(late), palette::warning);
   header.row->addSpacing(20);
   header.row->addWidget(present_chip, 0, Qt::AlignVCenter);
   header.row->addSpacing(5);
@@ -165,38 +213,39 @@ AttendanceScreen::AttendanceScreen(const ScreenContext& context)
   run_guarded(this, [&] { build_individual_report_view(report_page); });
   run_guarded(this, [&] { build_monthly_summary_view(summary_page); });
   run_guarded(this, [&] { build_visual_analytics_view(analytics_page); });
+  ListWheel::put_in_front();
 }
 
 void AttendanceScreen::build_matrix_view(QWidget* tab) {
   matrix_view = new MatrixTab(tab);
-  tab->layout()->addWidget(matrix_view);
+  fill_page(tab, matrix_view);
   connect(matrix_view, &MatrixTab::status_chosen, this,
           [this](const QString& status) { run_guarded(this, [&] { _mark_with_status(status); }); });
 }
 
 void AttendanceScreen::build_today_presence_view(QWidget* tab) {
   today_view = new TodayPresenceTab(tab);
-  tab->layout()->addWidget(today_view);
+  fill_page(tab, today_view);
 }
 
 void AttendanceScreen::build_history_range_view(QWidget* tab) {
   range_view = new HistoryRangeTab(tab);
-  tab->layout()->addWidget(range_view);
+  fill_page(tab, range_view);
 }
 
 void AttendanceScreen::build_individual_report_view(QWidget* tab) {
   report_view = new IndividualReportTab(tab);
-  tab->layout()->addWidget(report_view);
+  fill_page(tab, report_view);
 }
 
 void AttendanceScreen::build_monthly_summary_view(QWidget* tab) {
   summary_view = new MonthlySummaryTab(tab);
-  tab->layout()->addWidget(summary_view);
+  fill_page(tab, summary_view);
 }
 
 void AttendanceScreen::build_visual_analytics_view(QWidget* tab) {
   analytics_view = new VisualAnalyticsTab(tab);
-  tab->layout()->addWidget(analytics_view);
+  fill_page(tab, analytics_view);
 }
 
 void AttendanceScreen::_mark_with_status(const QString& status) {
@@ -211,7 +260,11 @@ void AttendanceScreen::_mark_with_status(const QString& status) {
     }
     // Marks go to today whatever month the matrix shows.
     date = common::date_text(common::today_local());
-    store::mark_students_attendance(reg_nos, date, status.toStdString());
+    {
+      // Another copy of the program may hold the write lock for a few seconds.
+      const BusyPointer busy;
+      store::mark_students_attendance(reg_nos, date, status.toStdString());
+    }
     // The rebuild runs from the event loop, never inside this action: the screen it replaces is
     // the one this action runs in.
     Navigator* nav = &navigator();
@@ -219,9 +272,11 @@ void AttendanceScreen::_mark_with_status(const QString& status) {
   } catch (const std::exception& e) {
     const auto* marking = dynamic_cast<const store::MarkingError*>(&e);
     const std::string what = e.what();
-    dialogs().error(
-        this, QStringLiteral("Runtime Error"),
-        QStringLiteral("Error while marking attendance:\n%1\n\nCheck 'err.txt' for details.").arg(q(what)));
+    // Named by its full path: "the working directory" means nothing to a clerk.
+    const QString error_file = QFileInfo(QLatin1String(kErrorFile)).absoluteFilePath();
+    dialogs().error(this, QStringLiteral("Runtime Error"),
+                    QStringLiteral("Error while marking attendance:\n%1\n\nCheck '%2' for details.")
+                        .arg(q(what), error_file));
     write_error_file(failure_report(what, marking ? marking->cause : std::string("std::exception"), status,
                                     reg_nos, date, marking));
   }

@@ -8,7 +8,6 @@ class HistoryRangeTab;
 class IndividualReportTab;
 class MatrixTab;
 class MonthlySummaryTab;
-class QLabel;
 class QTabWidget;
 class TodayPresenceTab;
 class VisualAnalyticsTab;
@@ -36,10 +35,7 @@ class AttendanceScreen : public Screen {
   // Delay between a marking and the rebuild that shows it.
   static constexpr int kRebuildDelayMs = 10;
 
-  QLabel* today_label = nullptr;
-  QLabel* present_chip = nullptr;
-  QLabel* absent_chip = nullptr;
-  QLabel* late_chip = nullptr;
+ private:
   QTabWidget* att_notebook = nullptr;
   MatrixTab* matrix_view = nullptr;
   TodayPresenceTab* today_view = nullptr;

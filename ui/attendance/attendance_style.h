@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// The looks of the Attendance screen and its tabs as one style sheet, set on the screen before
-// any of its widgets exists: a style sheet of its own on each of some hundred widgets would cost
-// the screen more to show than its 66,000 matrix cells. Widgets pick their rule by name or by
-// the "look", "chip" and "tone" properties.
-QString attendance_style_sheet();
+// The rules the Attendance screen adds to the application style sheet: paddings of its chips and
+// bar buttons, the borders of its stat and count cards (by their "tone" property) and the matrix's
+// narrow headings.
+QString attendance_style_rules();

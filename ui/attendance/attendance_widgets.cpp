@@ -10,24 +10,10 @@
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 
-void name_frame(QWidget* widget, const QString& name) {
-  widget->setObjectName(name);
-  widget->setAttribute(Qt::WA_StyledBackground, true);
-}
-
-QLabel* look_label(const QString& text, const QFont& font, const char* look) {
-  auto* label = new QLabel(text);
-  label->setFont(font);
-  label->setProperty("look", QLatin1String(look));
-  return label;
-}
-
-QPushButton* make_bar_button(const QString& name, const QString& text) {
-  auto* button = new QPushButton(text);
+QPushButton* make_bar_button(const QString& name, const QString& text, const char* background,
+                             int vertical_padding) {
+  auto* button = padded_button(text, font_of(TypeRole::label), QLatin1String(background), vertical_padding);
   button->setObjectName(name);
-  button->setProperty("look", QStringLiteral("bar"));
-  button->setFont(helvetica(10, true));
-  button->setCursor(Qt::PointingHandCursor);
   button->setFlat(true);
   return button;
 }
@@ -35,7 +21,7 @@ QPushButton* make_bar_button(const QString& name, const QString& text) {
 QLineEdit* make_bar_entry(const QString& name, int chars, const QString& text) {
   auto* entry = new QLineEdit(text);
   entry->setObjectName(name);
-  entry->setFont(helvetica(10));
+  entry->setFont(font_of(TypeRole::body));
   entry->setFixedWidth(entry_width(entry, chars));
   entry->setFixedHeight(entry->sizeHint().height() + 8);
   return entry;
@@ -51,10 +37,9 @@ void tag_statuses(ListView* list) {
 }
 
 void build_matrix_card(QBoxLayout* row, const QString& title, const QString& value, const QString& colour) {
-  auto* card = new QFrame;
-  name_frame(card, QStringLiteral("matrix_card"));
-  const QString tone = colour.mid(1).toLower();
-  card->setProperty("tone", tone);
+  QFrame* card = make_card(QStringLiteral("matrix_card"));
+  const char* tone = palette::name_of(colour.toStdString());
+  if (tone) card->setProperty("tone", QLatin1String(tone));
   // Cards share the row equally whatever their texts ask; the height is the card's own.
   card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   card->setFixedHeight(80);
@@ -62,21 +47,13 @@ void build_matrix_card(QBoxLayout* row, const QString& title, const QString& val
   // The 2 px border already insets the contents.
   column->setContentsMargins(13, 8, 13, 0);
   column->setSpacing(0);
-  auto* title_label = new QLabel(title);
+  auto* title_label = make_label(title, font_of(TypeRole::label), QLatin1String(palette::caption_grey),
+                                 QLatin1String(palette::white));
   title_label->setObjectName(QStringLiteral("card_title"));
-  title_label->setFont(helvetica(10, true));
-  auto* value_label = new QLabel(value);
+  auto* value_label =
+      make_label(value, font_of(TypeRole::screen_title), tone ? colour : QLatin1String(palette::dark_text),
+                 QLatin1String(palette::white));
   value_label->setObjectName(QStringLiteral("card_value"));
-  value_label->setFont(helvetica(24, true));
-  const bool known =
-      tone == QLatin1String(palette::primary).mid(1) || tone == QLatin1String(palette::success).mid(1) ||
-      tone == QLatin1String(palette::danger).mid(1) || tone == QLatin1String(palette::warning).mid(1) ||
-      tone == QLatin1String(palette::dark_text).mid(1);
-  if (!known) {
-    // A colour the screen's style sheet has no rule for gets its own.
-    card->setStyleSheet(
-        QStringLiteral("#matrix_card { border-color: %1; } QLabel#card_value { color: %1; }").arg(colour));
-  }
   column->addWidget(title_label, 0, Qt::AlignLeft);
   column->addWidget(value_label, 0, Qt::AlignLeft);
   column->addStretch(1);

@@ -25,10 +25,15 @@ QLineEdit* date_entry(const QString& name, const QString& text) {
   return entry;
 }
 
+QLabel* on_white(const QString& text) {
+  return make_label(text, font_of(TypeRole::label), QLatin1String(palette::dark_text),
+                    QLatin1String(palette::white));
+}
+
 }  // namespace
 
 HistoryRangeTab::HistoryRangeTab(QWidget* page) : QWidget(page) {
-  name_frame(this, QStringLiteral("history_range_view"));
+  paint_background(this, QStringLiteral("history_range_view"), QLatin1String(palette::white));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
@@ -41,13 +46,13 @@ HistoryRangeTab::HistoryRangeTab(QWidget* page) : QWidget(page) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 10, 0, 10);
   bar->setSpacing(0);
-  bar->addWidget(look_label(QStringLiteral("Start Date:"), helvetica(10, true), "on_white"));
+  bar->addWidget(on_white(QStringLiteral("Start Date:")));
   start_date_ent = date_entry(QStringLiteral("start_date_ent"), start);
   bar->addSpacing(5);
   bar->addWidget(start_date_ent);
   bar->addSpacing(5);
   bar->addSpacing(20);
-  bar->addWidget(look_label(QStringLiteral("End Date:"), helvetica(10, true), "on_white"));
+  bar->addWidget(on_white(QStringLiteral("End Date:")));
   bar->addSpacing(5);
   end_date_ent = date_entry(QStringLiteral("end_date_ent"), end);
   bar->addSpacing(5);
@@ -67,7 +72,8 @@ HistoryRangeTab::HistoryRangeTab(QWidget* page) : QWidget(page) {
                                       {QStringLiteral("Status"), 150, centred, true}});
   range_tree->setObjectName(QStringLiteral("range_tree"));
   range_tree->header()->setDefaultAlignment(Qt::AlignCenter);
-  range_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A bar shows when the rows do not fit.
+  range_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   range_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addSpacing(10);
   column->addWidget(range_tree, 1);

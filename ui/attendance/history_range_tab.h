@@ -15,6 +15,7 @@ class HistoryRangeTab : public QWidget {
   // Refills the list for the two trimmed dates; does nothing while either is empty.
   void load_range_history();
 
+ private:
   QLineEdit* start_date_ent = nullptr;
   QLineEdit* end_date_ent = nullptr;
   ListView* range_tree = nullptr;

@@ -21,23 +21,26 @@
 
 namespace {
 
-QLabel* bar_label(const QString& text) { return look_label(text, helvetica(10, true), "on_navy"); }
+QLabel* bar_label(const QString& text) {
+  return make_label(text, font_of(TypeRole::label), QLatin1String(palette::white),
+                    QLatin1String(palette::navy));
+}
 
-QFrame* count_card(const QString& label, std::int64_t count, const char* status) {
-  auto* card = new QFrame;
-  name_frame(card, QStringLiteral("report_card"));
+QFrame* count_card(const QString& label, std::int64_t count, const char* status, const char* text_colour,
+                   const char* background) {
+  QFrame* card = make_card(QStringLiteral("report_card"));
   card->setProperty("tone", QLatin1String(status));
   card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(card);
   // The 1 px border already insets the contents.
   column->setContentsMargins(19, 9, 19, 9);
   column->setSpacing(0);
-  auto* title = new QLabel(label);
+  QLabel* title =
+      make_label(label, font_of(TypeRole::label), QLatin1String(text_colour), QLatin1String(background));
   title->setObjectName(QStringLiteral("card_title"));
-  title->setFont(helvetica(10, true));
-  auto* value = new QLabel(q(common::plain_integer(count)));
+  QLabel* value = make_label(q(common::plain_integer(count)), font_of(TypeRole::figure),
+                             QLatin1String(text_colour), QLatin1String(background));
   value->setObjectName(QStringLiteral("card_value"));
-  value->setFont(helvetica(22, true));
   column->addWidget(title, 0, Qt::AlignLeft);
   column->addWidget(value, 0, Qt::AlignLeft);
   return card;
@@ -46,13 +49,14 @@ QFrame* count_card(const QString& label, std::int64_t count, const char* status)
 }  // namespace
 
 IndividualReportTab::IndividualReportTab(QWidget* page) : QWidget(page) {
-  name_frame(this, QStringLiteral("individual_report_view"));
+  paint_background(this, QStringLiteral("individual_report_view"),
+                   QLatin1String(palette::content_background));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
 
   auto* bar = new QWidget;
-  name_frame(bar, QStringLiteral("report_bar"));
+  paint_background(bar, QStringLiteral("report_bar"), QLatin1String(palette::navy));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(14, 12, 14, 12);
   row->setSpacing(0);
@@ -67,22 +71,23 @@ IndividualReportTab::IndividualReportTab(QWidget* page) : QWidget(page) {
   row->addSpacing(4);
   row->addWidget(report_month_ent);
   row->addSpacing(12);
-  view_btn = make_bar_button(QStringLiteral("view_report_btn"), QStringLiteral("🔍 View Report"));
+  view_btn = make_bar_button(QStringLiteral("view_report_btn"), QStringLiteral("🔍 View Report"),
+                             palette::bright_blue, 5);
   row->addWidget(view_btn);
   row->addStretch(1);
   column->addWidget(bar);
   column->addSpacing(16);
 
   report_stats_frame = new QWidget;
-  name_frame(report_stats_frame, QStringLiteral("report_stats_frame"));
+  paint_background(report_stats_frame, QStringLiteral("report_stats_frame"),
+                   QLatin1String(palette::content_background));
   stats_row_ = new QHBoxLayout(report_stats_frame);
   stats_row_->setContentsMargins(5, 0, 5, 0);
   stats_row_->setSpacing(10);
   column->addWidget(report_stats_frame);
   column->addSpacing(14);
 
-  auto* holder = new QFrame;
-  name_frame(holder, QStringLiteral("report_holder"));
+  QFrame* holder = make_card(QStringLiteral("report_holder"));
   auto* holder_column = new QVBoxLayout(holder);
   holder_column->setContentsMargins(0, 0, 0, 0);
   const Qt::Alignment centred = Qt::AlignCenter;
@@ -123,7 +128,9 @@ void IndividualReportTab::load_individual_report() {
     const auto found = report.counts.find(status);
     return found == report.counts.end() ? std::int64_t{0} : found->second;
   };
-  stats_row_->addWidget(count_card(QStringLiteral("✓ PRESENT"), count("P"), "P"), 1);
-  stats_row_->addWidget(count_card(QStringLiteral("✗ ABSENT"), count("A"), "A"), 1);
-  stats_row_->addWidget(count_card(QStringLiteral("⏰ LATE"), count("L"), "L"), 1);
+  using namespace palette;
+  stats_row_->addWidget(count_card(QStringLiteral("✓ PRESENT"), count("P"), "P", present_text, present_row),
+                        1);
+  stats_row_->addWidget(count_card(QStringLiteral("✗ ABSENT"), count("A"), "A", absent_text, absent_row), 1);
+  stats_row_->addWidget(count_card(QStringLiteral("⏰ LATE"), count("L"), "L", late_text, late_row), 1);
 }

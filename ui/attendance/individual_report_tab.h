@@ -17,12 +17,11 @@ class IndividualReportTab : public QWidget {
   // the registration number is empty.
   void load_individual_report();
 
+ private:
   QLineEdit* report_reg_ent = nullptr;
   QLineEdit* report_month_ent = nullptr;
   QWidget* report_stats_frame = nullptr;
   ListView* report_tree = nullptr;
   QPushButton* view_btn = nullptr;
-
- private:
   QHBoxLayout* stats_row_ = nullptr;
 };

@@ -16,15 +16,15 @@
 #include "store/attendance.h"
 #include "store/students.h"
 #include "ui/attendance/attendance_widgets.h"
+#include "ui/attendance/matrix_view.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
 
 namespace {
-
-constexpr int kDays = 31;
 
 // A whole number written in decimal digits only.
 bool read_whole(const std::string& text, int& value) {
@@ -34,23 +34,29 @@ bool read_whole(const std::string& text, int& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+QLabel* on_navy(const QString& text) {
+  return make_label(text, font_of(TypeRole::label), QLatin1String(palette::white),
+                    QLatin1String(palette::navy));
+}
+
 }  // namespace
 
 MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
-  name_frame(this, QStringLiteral("matrix_view"));
+  paint_background(this, QStringLiteral("matrix_view"), QLatin1String(palette::content_background));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   // Today's counts, read once per build: loading another month changes none of them.
-  const auto students = store::get_all_student_basics();
+  // One read of the students serves the count and the matrix.
+  std::vector<store::StudentBasic> students = store::get_all_student_basics();
   const store::CountMap today = store::get_attendance_stats(common::date_text(common::today_local()));
   auto count = [&today](const char* status) {
     const auto found = today.find(status);
     return q(common::plain_integer(found == today.end() ? 0 : found->second));
   };
   auto* cards = new QWidget;
-  name_frame(cards, QStringLiteral("matrix_cards"));
+  paint_background(cards, QStringLiteral("matrix_cards"), QLatin1String(palette::screen_background));
   auto* card_row = new QHBoxLayout(cards);
   card_row->setContentsMargins(10, 0, 10, 0);
   card_row->setSpacing(20);
@@ -66,37 +72,38 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   column->addLayout(card_holder);
 
   auto* bar = new QWidget;
-  name_frame(bar, QStringLiteral("matrix_toolbar"));
+  paint_background(bar, QStringLiteral("matrix_toolbar"), QLatin1String(palette::navy));
   auto* tools = new QHBoxLayout(bar);
   tools->setContentsMargins(0, 12, 0, 12);
   tools->setSpacing(0);
   tools->addSpacing(4);
-  tools->addWidget(
-      look_label(QStringLiteral("  Select Students from Matrix:"), helvetica(10, true), "on_navy"));
+  tools->addWidget(on_navy(QStringLiteral("  Select Students from Matrix:")));
   tools->addSpacing(10);
-  present_btn = make_bar_button(QStringLiteral("present_btn"), QStringLiteral("✔ PRESENT"));
-  absent_btn = make_bar_button(QStringLiteral("absent_btn"), QStringLiteral("✖ ABSENT"));
-  late_btn = make_bar_button(QStringLiteral("late_btn"), QStringLiteral("⏰ LATE"));
+  present_btn =
+      make_bar_button(QStringLiteral("present_btn"), QStringLiteral("✔ PRESENT"), palette::success, 5);
+  absent_btn = make_bar_button(QStringLiteral("absent_btn"), QStringLiteral("✖ ABSENT"), palette::danger, 5);
+  late_btn = make_bar_button(QStringLiteral("late_btn"), QStringLiteral("⏰ LATE"), palette::warning, 5);
   for (QPushButton* button : {present_btn, absent_btn, late_btn}) {
     tools->addSpacing(4);
     tools->addWidget(button);
     tools->addSpacing(4);
   }
   auto* divider = new QFrame;
-  name_frame(divider, QStringLiteral("matrix_divider"));
+  paint_background(divider, QStringLiteral("matrix_divider"), QLatin1String(palette::navy_divider));
   divider->setFixedWidth(2);
   divider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   auto* divider_holder = new QVBoxLayout;
   divider_holder->setContentsMargins(12, 4, 12, 4);
   divider_holder->addWidget(divider);
   tools->addLayout(divider_holder);
-  tools->addWidget(look_label(QStringLiteral("Month:"), helvetica(10, true), "on_navy"));
+  tools->addWidget(on_navy(QStringLiteral("Month:")));
   month_entry =
       make_bar_entry(QStringLiteral("month_entry"), 10, q(common::month_key(common::today_local())));
   tools->addSpacing(4);
   tools->addWidget(month_entry);
   tools->addSpacing(8);
-  load_btn = make_bar_button(QStringLiteral("load_btn"), QStringLiteral("🔄 Load Matrix"));
+  load_btn =
+      make_bar_button(QStringLiteral("load_btn"), QStringLiteral("🔄 Load Matrix"), palette::bright_blue, 5);
   tools->addSpacing(4);
   tools->addWidget(load_btn);
   tools->addSpacing(4);
@@ -106,13 +113,14 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   std::vector<ListColumn> columns = {{QStringLiteral("RegNo"), 80, Qt::AlignCenter},
                                      {QStringLiteral("Student Name"), 150, Qt::AlignLeft | Qt::AlignVCenter}};
   for (int day = 1; day <= kDays; ++day) columns.push_back({QString::number(day), 35, Qt::AlignCenter});
-  matrix_tree = new ListView(nullptr, std::move(columns), ListSelection::extended);
+  // The number and the name stay in place while the days scroll.
+  matrix_tree = new MatrixView(std::move(columns), 2);
   matrix_tree->setObjectName(QStringLiteral("matrix_tree"));
   matrix_tree->header()->setDefaultAlignment(Qt::AlignCenter);
   matrix_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   matrix_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* holder = new QFrame;
-  name_frame(holder, QStringLiteral("matrix_holder"));
+  paint_background(holder, QStringLiteral("matrix_holder"), QLatin1String(palette::white));
   auto* holder_column = new QVBoxLayout(holder);
   holder_column->setContentsMargins(0, 0, 0, 0);
   holder_column->addWidget(matrix_tree);
@@ -127,7 +135,7 @@ MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
   connect(load_btn, &QPushButton::clicked, this, guarded(this, [this] { load_matrix_data(); }));
 
   // A month whose marks cannot be read is reported, and the tab stays usable for another month.
-  run_guarded(this, [this] { load_matrix_data(); });
+  run_guarded(this, [this, &students] { fill(std::move(students)); });
 }
 
 int MatrixTab::day_count(const QString& month_text) {
@@ -141,24 +149,61 @@ int MatrixTab::day_count(const QString& month_text) {
   return common::days_in_month(year, month);
 }
 
-void MatrixTab::load_matrix_data() {
+void MatrixTab::load_matrix_data() { fill(store::get_all_student_basics()); }
+
+void MatrixTab::fill(std::vector<store::StudentBasic> students) {
+  ++fill_generation_;
   matrix_tree->clear_rows();
-  const std::string month = trimmed_utf8(month_entry->text());
-  const int shown_days = day_count(month_entry->text());
-  // Asked as typed: a text that is no month key simply selects no marks.
-  const store::AttendanceMatrix marks = store::get_student_attendance_matrix(month);
-  const auto students = store::get_all_student_basics();
+  students_ = std::move(students);
+  filled_ = 0;
+  month_ = trimmed_utf8(month_entry->text());
+  shown_days_ = day_count(month_entry->text());
+  // The first screenful now; the others between paints, so the screen shows at once at any size.
+  append_rows(kFirstRows);
+  // This month opens on today, with the days before it.
+  const common::CivilDate today = common::today_local();
+  if (month_ == common::month_key(today)) matrix_tree->bring_into_view(2 + today.day - 1);
+  fill_later();
+}
+
+void MatrixTab::fill_later() {
+  if (filled_ >= students_.size()) return;
+  const std::size_t generation = fill_generation_;
+  delay(0, this, guarded(this, [this, generation] {
+          if (generation != fill_generation_) return;  // another month was loaded meanwhile
+          append_rows(kSliceRows);
+          fill_later();
+        }));
+}
+
+void MatrixTab::append_rows(std::size_t count) {
+  const std::size_t end = std::min(students_.size(), filled_ + count);
+  std::vector<std::string> reg_nos;
+  reg_nos.reserve(end - filled_);
+  for (std::size_t i = filled_; i < end; ++i) reg_nos.push_back(students_[i].reg_no);
+  store::AttendanceMatrix marks;
+  try {
+    // Asked as typed: a text that is no month key simply selects no marks.
+    marks = store::get_student_attendance_matrix(month_, reg_nos);
+  } catch (...) {
+    // A month that cannot be read shows no rows rather than some.
+    ++fill_generation_;
+    matrix_tree->clear_rows();
+    filled_ = students_.size();
+    throw;
+  }
   const QString none = QStringLiteral("-");
   std::vector<ListRow> rows;
-  rows.reserve(students.size());
-  for (const auto& student : students) {
+  rows.reserve(end - filled_);
+  for (std::size_t i = filled_; i < end; ++i) {
+    const store::StudentBasic& student = students_[i];
     ListRow row;
     row.cells.reserve(2 + kDays);
     row.cells << q(student.reg_no) << q(student.student_name);
     const auto found = marks.find(student.reg_no);
     const std::map<int, std::string>* days = found == marks.end() ? nullptr : &found->second;
     for (int day = 1; day <= kDays; ++day) {
-      if (day > shown_days) {
+      if (day > shown_days_) {
         row.cells << QString();
         continue;
       }
@@ -167,8 +212,14 @@ void MatrixTab::load_matrix_data() {
     }
     rows.push_back(std::move(row));
   }
-  matrix_tree->set_rows(std::move(rows));
+  if (filled_ == 0)
+    matrix_tree->set_rows(std::move(rows));
+  else
+    for (ListRow& row : rows) matrix_tree->append_row(std::move(row));
+  filled_ = end;
 }
+
+bool MatrixTab::is_filling() const { return filled_ < students_.size(); }
 
 QStringList MatrixTab::selected_reg_nos() const {
   QStringList reg_nos;

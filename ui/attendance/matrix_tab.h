@@ -3,8 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstddef>
+#include <string>
+#include <vector>
 
-class ListView;
+#include "store/students.h"
+
+class MatrixView;
 class QLineEdit;
 class QPushButton;
 
@@ -16,22 +21,43 @@ class MatrixTab : public QWidget {
  public:
   explicit MatrixTab(QWidget* page);
 
-  // Refills the matrix for the month typed in month_entry.
+  // Refills the matrix for the month typed in month_entry: the first kFirstRows students at once,
+  // the others kSliceRows at a time between paints.
   void load_matrix_data();
+  // True while students wait to be added to the matrix.
+  bool is_filling() const;
+
+  // More rows than a maximised window shows.
+  static constexpr std::size_t kFirstRows = 60;
+  // A few milliseconds of reading and filling, so the window keeps painting and taking input.
+  static constexpr std::size_t kSliceRows = 300;
   // Registration numbers of the selected rows, top to bottom.
   QStringList selected_reg_nos() const;
 
   // Days shown with a mark or "-" for the trimmed month text: the Gregorian length of a
   // "year-month" text whose month is 1 to 12, else 31.
   static int day_count(const QString& month_text);
+  static constexpr int kDays = 31;
+
+ signals:
+  void status_chosen(const QString& status);
+
+ private:
+  void fill(std::vector<store::StudentBasic> students);
+  void fill_later();
+  void append_rows(std::size_t count);
 
   QLineEdit* month_entry = nullptr;
-  ListView* matrix_tree = nullptr;
+  MatrixView* matrix_tree = nullptr;
   QPushButton* present_btn = nullptr;
   QPushButton* absent_btn = nullptr;
   QPushButton* late_btn = nullptr;
   QPushButton* load_btn = nullptr;
 
- signals:
-  void status_chosen(const QString& status);
+  // The fill under way: the students in order, how many are in the matrix, the month asked for.
+  std::vector<store::StudentBasic> students_;
+  std::size_t filled_ = 0;
+  std::string month_;
+  int shown_days_ = kDays;
+  std::size_t fill_generation_ = 0;
 };

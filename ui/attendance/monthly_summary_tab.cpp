@@ -18,7 +18,7 @@
 #include "ui/shell/qt_text.h"
 
 MonthlySummaryTab::MonthlySummaryTab(QWidget* page) : QWidget(page) {
-  name_frame(this, QStringLiteral("monthly_summary_view"));
+  paint_background(this, QStringLiteral("monthly_summary_view"), QLatin1String(palette::white));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
@@ -26,7 +26,8 @@ MonthlySummaryTab::MonthlySummaryTab(QWidget* page) : QWidget(page) {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 10, 0, 10);
   bar->setSpacing(0);
-  bar->addWidget(look_label(QStringLiteral("Month (YYYY-MM):"), helvetica(10, true), "on_white"));
+  bar->addWidget(make_label(QStringLiteral("Month (YYYY-MM):"), font_of(TypeRole::label),
+                            QLatin1String(palette::dark_text), QLatin1String(palette::white)));
   summary_month_ent = new QLineEdit(q(common::month_key(common::today_local())));
   summary_month_ent->setObjectName(QStringLiteral("summary_month_ent"));
   summary_month_ent->setFixedWidth(entry_width(summary_month_ent, 10));
@@ -50,7 +51,8 @@ MonthlySummaryTab::MonthlySummaryTab(QWidget* page) : QWidget(page) {
                              {QStringLiteral("%"), 80, centred, true}});
   summary_tree->setObjectName(QStringLiteral("summary_tree"));
   summary_tree->header()->setDefaultAlignment(Qt::AlignCenter);
-  summary_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A bar shows when the rows do not fit.
+  summary_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   summary_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addSpacing(10);
   column->addWidget(summary_tree, 1);

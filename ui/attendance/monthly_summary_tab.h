@@ -15,6 +15,7 @@ class MonthlySummaryTab : public QWidget {
   // Refills the list for the trimmed month text, passed on as typed.
   void load_monthly_summary();
 
+ private:
   QLineEdit* summary_month_ent = nullptr;
   ListView* summary_tree = nullptr;
   QPushButton* load_btn = nullptr;

@@ -12,6 +12,7 @@
 #include "store/attendance.h"
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -19,36 +20,38 @@
 
 namespace {
 
-QLabel* bar_label(const QString& text, const char* look, int points = 10) {
-  return look_label(text, helvetica(points, true), look);
+QLabel* bar_label(const QString& text, const char* colour, TypeRole role = TypeRole::label) {
+  return make_label(text, font_of(role), QLatin1String(colour), QLatin1String(palette::navy));
 }
 
 }  // namespace
 
 TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
-  name_frame(this, QStringLiteral("today_presence_view"));
+  paint_background(this, QStringLiteral("today_presence_view"), QLatin1String(palette::content_background));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   auto* bar = new QWidget;
-  name_frame(bar, QStringLiteral("today_bar"));
+  paint_background(bar, QStringLiteral("today_bar"), QLatin1String(palette::navy));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 12, 0, 12);
   row->setSpacing(0);
-  row->addWidget(bar_label(QStringLiteral("  Today:"), "on_navy"));
+  row->addWidget(bar_label(QStringLiteral("  Today:"), palette::white));
   row->addSpacing(4);
-  auto* date = bar_label(q(common::long_date(common::today_local())), "accent_on_navy");
+  auto* date = bar_label(q(common::long_date(common::today_local())), palette::accent);
   date->setObjectName(QStringLiteral("today_date"));
   row->addWidget(date);
   row->addSpacing(20);
-  row->addWidget(bar_label(QStringLiteral("Search:"), "on_navy"));
+  row->addWidget(bar_label(QStringLiteral("Search:"), palette::white));
   today_search = make_bar_entry(QStringLiteral("today_search"), 22);
   row->addSpacing(4);
   row->addWidget(today_search);
   row->addSpacing(6);
-  search_btn = make_bar_button(QStringLiteral("today_search_btn"), QStringLiteral("🔍 Search"));
-  refresh_btn = make_bar_button(QStringLiteral("today_refresh_btn"), QStringLiteral("🔄 Refresh"));
+  search_btn = make_bar_button(QStringLiteral("today_search_btn"), QStringLiteral("🔍 Search"),
+                               palette::bright_blue, 4);
+  refresh_btn =
+      make_bar_button(QStringLiteral("today_refresh_btn"), QStringLiteral("🔄 Refresh"), palette::violet, 4);
   for (QPushButton* button : {search_btn, refresh_btn}) {
     row->addSpacing(4);
     row->addWidget(button);
@@ -57,10 +60,10 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
   row->addStretch(1);
   // Read left to right, with "● P=Present" at the far right.
   const std::pair<const char*, const char*> legend[] = {
-      {"● L=Late", "L_on_navy"}, {"● A=Absent", "A_on_navy"}, {"● P=Present", "P_on_navy"}};
-  for (const auto& [text, look] : legend) {
+      {"● L=Late", palette::warning}, {"● A=Absent", palette::danger}, {"● P=Present", palette::success}};
+  for (const auto& [text, colour] : legend) {
     row->addSpacing(8);
-    row->addWidget(bar_label(QString::fromUtf8(text), look, 9));
+    row->addWidget(bar_label(QString::fromUtf8(text), colour, TypeRole::small_button));
     row->addSpacing(8);
   }
   column->addWidget(bar);
@@ -77,20 +80,21 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
   today_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tag_statuses(today_tree);
   auto* holder = new QFrame;
-  name_frame(holder, QStringLiteral("today_holder"));
+  paint_background(holder, QStringLiteral("today_holder"), QLatin1String(palette::white));
   auto* holder_column = new QVBoxLayout(holder);
   holder_column->setContentsMargins(0, 0, 0, 0);
   holder_column->addWidget(today_tree);
   column->addWidget(holder, 1);
 
-  // Return in the search entry does nothing here; only the buttons search.
   connect(search_btn, &QPushButton::clicked, this, guarded(this, [this] { load_today_presence(); }));
+  connect(today_search, &QLineEdit::returnPressed, this, guarded(this, [this] { load_today_presence(); }));
   connect(refresh_btn, &QPushButton::clicked, this, guarded(this, [this] {
             today_search->clear();
             load_today_presence();
           }));
 
-  load_today_presence();
+  // Filled right after the screen's first paint: the tab is not the one shown first.
+  delay(0, this, guarded(this, [this] { load_today_presence(); }));
 }
 
 void TodayPresenceTab::load_today_presence() {

@@ -15,6 +15,7 @@ class TodayPresenceTab : public QWidget {
   // Refills the list with today's present students whose number or name holds the search text.
   void load_today_presence();
 
+ private:
   QLineEdit* today_search = nullptr;
   ListView* today_tree = nullptr;
   QPushButton* search_btn = nullptr;

@@ -38,7 +38,7 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
   QWidget* inner = setup_scrollable_frame(this);
 
   auto* body = new QWidget;
-  name_frame(body, QStringLiteral("visual_analytics_view"));
+  paint_background(body, QStringLiteral("visual_analytics_view"), QLatin1String(palette::screen_background));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
@@ -46,26 +46,30 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
   inner_column->setContentsMargins(0, 0, 0, 0);
   inner_column->addWidget(body);
 
-  const store::DashboardStats stats = store::get_dashboard_stats();
   auto* cards = new QWidget;
-  name_frame(cards, QStringLiteral("analytics_cards"));
+  paint_background(cards, QStringLiteral("analytics_cards"), QLatin1String(palette::screen_background));
   auto* card_row = new QHBoxLayout(cards);
   card_row->setContentsMargins(10, 0, 10, 0);
   card_row->setSpacing(20);
-  build_matrix_card(
-      card_row, QStringLiteral("GROSS REVENUE"),
-      QStringLiteral("Rs. ") + q(common::group_thousands(common::plain_decimal(stats.total_fees))),
-      QLatin1String(palette::dark_text));
-  build_matrix_card(card_row, QStringLiteral("AVG ATTENDANCE"),
-                    q(common::rate_text(as_double(stats.att_perc))) + QStringLiteral("%"),
-                    QLatin1String(palette::success));
-  build_matrix_card(card_row, QStringLiteral("TOTAL ADMISSIONS"),
-                    q(common::plain_integer(stats.total_students)), QLatin1String(palette::primary));
+  // The institute's figures take a read of every fee and student: made right after the screen's
+  // first paint, since the tab is not the one shown first.
+  delay(0, this, guarded(this, [card_row] {
+          const store::DashboardStats stats = store::get_dashboard_stats();
+          build_matrix_card(
+              card_row, QStringLiteral("GROSS REVENUE"),
+              QStringLiteral("Rs. ") + q(common::group_thousands(common::plain_decimal(stats.total_fees))),
+              QLatin1String(palette::dark_text));
+          build_matrix_card(card_row, QStringLiteral("AVG ATTENDANCE"),
+                            q(common::rate_text(as_double(stats.att_perc))) + QStringLiteral("%"),
+                            QLatin1String(palette::success));
+          build_matrix_card(card_row, QStringLiteral("TOTAL ADMISSIONS"),
+                            q(common::plain_integer(stats.total_students)), QLatin1String(palette::primary));
+        }));
   column->addWidget(cards);
   column->addSpacing(20);
 
   auto* charts = new QWidget;
-  name_frame(charts, QStringLiteral("analytics_charts"));
+  paint_background(charts, QStringLiteral("analytics_charts"), QLatin1String(palette::screen_background));
   auto* chart_row = new QHBoxLayout(charts);
   chart_row->setContentsMargins(5, 0, 5, 0);
   chart_row->setSpacing(10);

@@ -17,6 +17,7 @@ class VisualAnalyticsTab : public QWidget {
   // Delay between the build and the drawing of the charts.
   static constexpr int kDrawDelayMs = 500;
 
+ private:
   VisualChart* enroll_chart = nullptr;
   VisualChart* revenue_chart = nullptr;
 };

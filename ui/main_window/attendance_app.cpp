@@ -14,6 +14,7 @@
 #include "ui/admin/data_management_screen.h"
 #include "ui/admin/staff_access_screen.h"
 #include "ui/attendance/attendance_screen.h"
+#include "ui/attendance/attendance_style.h"
 #include "ui/dashboard/dashboard_screen.h"
 #include "ui/dashboard/reports_screen.h"
 #include "ui/fees/fee_billing_screen.h"
@@ -233,7 +234,7 @@ const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
   static const std::vector<ScreenEntry> table = {
       {ScreenId::dashboard, "🏠", "Dashboard", false, make<DashboardScreen>, nullptr},
       {ScreenId::students, "🎓", "Students", false, make<StudentsScreen>, nullptr},
-      {ScreenId::attendance, "📅", "Attendance", false, make<AttendanceScreen>, nullptr},
+      {ScreenId::attendance, "📅", "Attendance", false, make<AttendanceScreen>, attendance_style_rules},
       {ScreenId::fee_billing, "💰", "Fee Billing", true,
        [](const ScreenContext& context, const QString& reg_no) -> Screen* {
          return new FeeBillingScreen(context, reg_no);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -17,7 +19,6 @@
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
 #include "ui/attendance/attendance_screen.h"
-#include "ui/attendance/matrix_tab.h"
 #include "ui/shell/list_view.h"
 
 // Readable failure messages for lists of cells.
@@ -52,8 +53,10 @@ inline void mark(const std::string& reg_no, const std::string& date, const std::
 
 class AttendanceFixture : public testsupport::ScreenFixture {
  protected:
+  // Opens the screen and lets what it fills after its first paint come in.
   AttendanceScreen* open_screen(const QString& role = QStringLiteral("admin")) {
     screen = open<AttendanceScreen>(role);
+    pass_time(0);
     return screen;
   }
 
@@ -82,7 +85,29 @@ class AttendanceFixture : public testsupport::ScreenFixture {
     return app->shown_screen<AttendanceScreen>();
   }
 
-  ListView* matrix() const { return screen->matrix_view->matrix_tree; }
+  ListView* matrix() const { return find<ListView>(QStringLiteral("matrix_tree")); }
+  QLineEdit* entry(const char* name) const { return find<QLineEdit>(QLatin1String(name)); }
+  QPushButton* button(const char* name) const { return find<QPushButton>(QLatin1String(name)); }
+  QString label_text(const char* name) const {
+    const auto* label = find<QLabel>(QLatin1String(name));
+    return label ? label->text() : QString();
+  }
+  // Clicks a student's name in the matrix, as a user picks rows; Ctrl or Shift extends the
+  // selection.
+  void click_name(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+    auto* names = find<QTreeView>(QStringLiteral("matrix_names"));
+    ASSERT_NE(names, nullptr);
+    const QRect cell = names->visualRect(names->model()->index(row, 1));
+    ASSERT_TRUE(names->viewport()->rect().contains(cell.center())) << "row " << row << " is not in sight";
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, modifiers, cell.center());
+  }
+
+  // The registration numbers of the selected matrix rows, top to bottom.
+  QStringList selected_reg_nos() const {
+    QStringList reg_nos;
+    for (int row : matrix()->selected_rows()) reg_nos << matrix()->cell(row, 0);
+    return reg_nos;
+  }
 
   AttendanceScreen* screen = nullptr;
 };

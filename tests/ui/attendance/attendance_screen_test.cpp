@@ -1,7 +1,15 @@
+#include <SQLiteCpp/Database.h>
+
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTabWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "store/attendance.h"
+#include "store/connection.h"
 #include "tests/ui/attendance/attendance_fixture.h"
 #include "ui/main_window/nav_item.h"
 
@@ -28,26 +36,26 @@ TEST_F(ScreenTest, BuildShowsTodaysCountsInHeaderAndCardsAndOpensOnTheMatrix) {
   mark("S-1", "2000-01-01", "A");
   open_screen();
 
-  EXPECT_EQ(screen->findChild<QLabel*>("attendance_title")->text(), "ATTENDANCE MANAGEMENT");
-  EXPECT_EQ(screen->today_label->text(),
+  EXPECT_EQ(label_text("attendance_title"), "ATTENDANCE MANAGEMENT");
+  EXPECT_EQ(label_text("today_label"),
             QString::fromStdString("Today: " + common::long_date(common::today_local())));
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 2");
-  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 1");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 2");
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 2");
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 1");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 2");
 
+  auto* notebook = find<QTabWidget>("att_notebook");
+  ASSERT_NE(notebook, nullptr);
   QStringList tabs;
-  for (int i = 0; i < screen->att_notebook->count(); ++i) tabs << screen->att_notebook->tabText(i);
+  for (int i = 0; i < notebook->count(); ++i) tabs << notebook->tabText(i);
   EXPECT_EQ(tabs, QStringList({"📊 Matrix", "✅ Today's Presence", "📁 Date Range", "📄 Individual Report",
                                "📑 Monthly Summary", "📈 Visual Analytics"}));
-  EXPECT_EQ(screen->att_notebook->currentIndex(), 0);
-  EXPECT_EQ(screen->findChild<QTabWidget*>("att_notebook"), screen->att_notebook);
+  EXPECT_EQ(notebook->currentIndex(), 0);
 
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"4", "2", "1", "2"}));
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"4", "2", "1", "2"}));
   QStringList headings{"RegNo", "Student Name"};
   for (int day = 1; day <= 31; ++day) headings << QString::number(day);
   EXPECT_EQ(matrix()->row_model()->headings(), headings);
-  EXPECT_EQ(screen->matrix_view->month_entry->text(),
-            QString::fromStdString(common::month_key(common::today_local())));
+  EXPECT_EQ(entry("month_entry")->text(), QString::fromStdString(common::month_key(common::today_local())));
   EXPECT_EQ(column_of(matrix(), 0), QStringList({"S-1", "S-2", "S-3", "S-4"}));
   EXPECT_EQ(matrix()->cell(3, today_column()), "L");
   EXPECT_TRUE(boxes->shown.empty());
@@ -59,14 +67,14 @@ TEST_F(ScreenTest, HeaderCountsFallBackToZeroWithoutAMessageWhenTodaysMarksCanno
   sign_in();
   run_sql("ALTER TABLE student_attendance RENAME TO attendance_elsewhere");
   app->show_attendance_matrix();
-  settle();
+  pass_time(0);
   screen = app->shown_screen<AttendanceScreen>();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 0");
-  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 0");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 0");
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 0");
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 0");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 0");
   // The tabs that read marks say so in boxes of their own; none of them is about the header.
-  EXPECT_EQ(screen->att_notebook->count(), 6);
+  EXPECT_EQ(find<QTabWidget>("att_notebook")->count(), 6);
   for (const auto& box : boxes->shown) EXPECT_EQ(box.title, "Error") << box.text.toStdString();
 }
 
@@ -78,7 +86,7 @@ TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
   mark("S-1", "2024-04-30", "L");
   mark("S-1", "2024-04-01", "A");
   open_screen();
-  const QStringList cards_at_build = card_values(screen->matrix_view);
+  const QStringList cards_at_build = card_values(find("matrix_view"));
   // Loading another month changes the matrix only, not the counts read at build.
   register_all({{"S-2", "Bikash"}});
 
@@ -99,8 +107,8 @@ TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
       {"2024-04-01", 31, {}},
   };
   for (const Case& c : cases) {
-    retype(screen->matrix_view->month_entry, c.typed);
-    click(screen->matrix_view->load_btn);
+    retype(entry("month_entry"), c.typed);
+    click(button("load_btn"));
     ASSERT_EQ(matrix()->row_count(), 2) << c.typed.toStdString();
     for (int row = 0; row < 2; ++row) {
       QStringList expected{row == 0 ? "S-1" : "S-2", row == 0 ? "Asha" : "Bikash"};
@@ -109,9 +117,9 @@ TEST_F(ScreenTest, LoadMatrixShowsTheMonthsDaysForTheTypedText) {
         for (const auto& [day, status] : c.marked) expected[day + 1] = status;
       EXPECT_EQ(matrix()->row_cells(row), expected) << "'" << c.typed.toStdString() << "' row " << row;
     }
-    EXPECT_EQ(screen->matrix_view->month_entry->text(), c.typed);
+    EXPECT_EQ(entry("month_entry")->text(), c.typed);
   }
-  EXPECT_EQ(card_values(screen->matrix_view), cards_at_build);
+  EXPECT_EQ(card_values(find("matrix_view")), cards_at_build);
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -123,7 +131,7 @@ TEST_F(ScreenTest, AMonthWhoseMarksCannotBeReadIsReportedAndTheTabStaysUsable) {
   sign_in();
   boxes->shown.clear();
   app->show_attendance_matrix();  // the boxes of the build are kept
-  settle();
+  pass_time(0);
   screen = app->shown_screen<AttendanceScreen>();
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -131,10 +139,10 @@ TEST_F(ScreenTest, AMonthWhoseMarksCannotBeReadIsReportedAndTheTabStaysUsable) {
   EXPECT_TRUE(boxes->shown[0].text.contains(QString::fromStdString(month + "-xx")))
       << boxes->shown[0].text.toStdString();
   EXPECT_EQ(matrix()->row_count(), 0);
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"1", "0", "0", "0"}));
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"1", "0", "0", "0"}));
 
-  retype(screen->matrix_view->month_entry, "2024-04");
-  click(screen->matrix_view->load_btn);
+  retype(entry("month_entry"), "2024-04");
+  click(button("load_btn"));
   ASSERT_EQ(matrix()->row_count(), 1);
   EXPECT_EQ(matrix()->cell(0, 31), "L");
 }
@@ -144,16 +152,16 @@ TEST_F(ScreenTest, ThreeRowsSelectedWithClicksGetAbsentTodayAndTheRebuildShowsTh
   mark("S-5", today(), "A");
   open_screen();
   // Looking at last month does not change the day that is marked.
-  retype(screen->matrix_view->month_entry, QString::fromStdString(common::month_key(last_month())));
-  click(screen->matrix_view->load_btn);
+  retype(entry("month_entry"), QString::fromStdString(common::month_key(last_month())));
+  click(button("load_btn"));
 
-  click_row(matrix(), 0);
-  click_row(matrix(), 2, Qt::ShiftModifier);    // rows 0 to 2
-  click_row(matrix(), 1, Qt::ControlModifier);  // ... without row 1
-  click_row(matrix(), 3, Qt::ControlModifier);  // ... with row 3
-  ASSERT_EQ(screen->matrix_view->selected_reg_nos(), QStringList({"S-1", "S-3", "S-4"}));
+  click_name(0);
+  click_name(2, Qt::ShiftModifier);    // rows 0 to 2
+  click_name(1, Qt::ControlModifier);  // ... without row 1
+  click_name(3, Qt::ControlModifier);  // ... with row 3
+  ASSERT_EQ(selected_reg_nos(), QStringList({"S-1", "S-3", "S-4"}));
   AttendanceScreen* before = screen;
-  click(screen->matrix_view->absent_btn);
+  click(button("absent_btn"));
 
   // Stored at once; the screen that ran the action is not rebuilt from inside it.
   EXPECT_EQ(app->current_frame, before);
@@ -169,10 +177,9 @@ TEST_F(ScreenTest, ThreeRowsSelectedWithClicksGetAbsentTodayAndTheRebuildShowsTh
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
   EXPECT_NE(screen, before);
-  EXPECT_EQ(screen->absent_chip->text(), "🔴 Absent: 4");
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"5", "0", "4", "0"}));
-  EXPECT_EQ(screen->matrix_view->month_entry->text(),
-            QString::fromStdString(common::month_key(common::today_local())));
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 4");
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"5", "0", "4", "0"}));
+  EXPECT_EQ(entry("month_entry")->text(), QString::fromStdString(common::month_key(common::today_local())));
   EXPECT_EQ(column_of(matrix(), today_column()), QStringList({"A", "-", "A", "A", "A"}));
   EXPECT_TRUE(matrix()->selected_rows().empty());
   EXPECT_TRUE(boxes->shown.empty());
@@ -182,20 +189,20 @@ TEST_F(ScreenTest, LateAfterPresentLeavesOneMarkAndMovesOneCount) {
   register_all({{"S-1", "Asha"}, {"S-2", "Bikash"}});
   mark("S-2", today(), "P");
   open_screen();
-  click_row(matrix(), 0);
-  click(screen->matrix_view->present_btn);
+  click_name(0);
+  click(button("present_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 2");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 0");
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 2");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 0");
 
-  click_row(matrix(), 0);
-  click(screen->matrix_view->late_btn);
+  click_name(0);
+  click(button("late_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->present_chip->text(), "🟢 Present: 1");
-  EXPECT_EQ(screen->late_chip->text(), "🟡 Late: 1");
-  EXPECT_EQ(card_values(screen->matrix_view), QStringList({"2", "1", "0", "1"}));
+  EXPECT_EQ(label_text("present_chip"), "🟢 Present: 1");
+  EXPECT_EQ(label_text("late_chip"), "🟡 Late: 1");
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"2", "1", "0", "1"}));
   EXPECT_EQ(count_rows("student_attendance", "S-1"), 1);
   EXPECT_EQ(matrix()->cell(0, today_column()), "L");
   EXPECT_TRUE(boxes->shown.empty());
@@ -208,9 +215,8 @@ TEST_F(ScreenTest, EveryStatusButtonWithoutASelectionAsksForOne) {
     if (with_students) register_all({{"S-1", "Asha"}});
     open_screen();
     EXPECT_EQ(matrix()->row_count(), with_students ? 1 : 0);
-    EXPECT_EQ(card_values(screen->matrix_view).value(0), with_students ? "1" : "0");
-    for (QPushButton* button :
-         {screen->matrix_view->present_btn, screen->matrix_view->absent_btn, screen->matrix_view->late_btn}) {
+    EXPECT_EQ(card_values(find("matrix_view")).value(0), with_students ? "1" : "0");
+    for (QPushButton* button : {button("present_btn"), button("absent_btn"), button("late_btn")}) {
       boxes->shown.clear();
       click(button);
       ASSERT_EQ(boxes->shown.size(), 1u) << button->text().toStdString();
@@ -228,15 +234,16 @@ TEST_F(ScreenTest, AFailedMarkingKeepsTheMarksBeforeItAndDescribesOnlyTheLastFai
       "CREATE TRIGGER refuse BEFORE INSERT ON student_attendance WHEN NEW.reg_no = 'S-2' "
       "BEGIN SELECT RAISE(ABORT, 'first refusal of S-2'); END");
   open_screen();
-  click_row(matrix(), 0);
-  click_row(matrix(), 2, Qt::ShiftModifier);
-  click(screen->matrix_view->present_btn);
+  click_name(0);
+  click_name(2, Qt::ShiftModifier);
+  click(button("present_btn"));
 
-  EXPECT_EQ(boxes->last(),
-            (testsupport::ShownDialog{"error", "Runtime Error",
-                                      "Error while marking attendance:\nfirst refusal of S-2\n\n"
-                                      "Check 'err.txt' for details.",
-                                      ""}));
+  // The box names the file by its full path.
+  const QString check = "Check '" + QFileInfo("err.txt").absoluteFilePath() + "' for details.";
+  EXPECT_TRUE(QFileInfo("err.txt").absoluteFilePath().startsWith('/'));
+  EXPECT_EQ(boxes->last(), (testsupport::ShownDialog{
+                               "error", "Runtime Error",
+                               "Error while marking attendance:\nfirst refusal of S-2\n\n" + check, ""}));
   QString report = read_err_txt();
   EXPECT_TRUE(report.contains("first refusal of S-2")) << report.toStdString();
   EXPECT_TRUE(report.contains("_mark_with_status(\"P\")")) << report.toStdString();
@@ -252,10 +259,9 @@ TEST_F(ScreenTest, AFailedMarkingKeepsTheMarksBeforeItAndDescribesOnlyTheLastFai
       "DROP TRIGGER refuse; CREATE TRIGGER refuse BEFORE UPDATE ON student_attendance "
       "BEGIN SELECT RAISE(ABORT, 'second refusal'); END");
   boxes->shown.clear();
-  click_row(matrix(), 0);
-  click(screen->matrix_view->late_btn);
-  EXPECT_EQ(boxes->last().text,
-            "Error while marking attendance:\nsecond refusal\n\nCheck 'err.txt' for details.");
+  click_name(0);
+  click(button("late_btn"));
+  EXPECT_EQ(boxes->last().text, "Error while marking attendance:\nsecond refusal\n\n" + check);
   report = read_err_txt();
   EXPECT_TRUE(report.contains("second refusal")) << report.toStdString();
   EXPECT_FALSE(report.contains("first refusal")) << report.toStdString();
@@ -269,18 +275,81 @@ TEST_F(ScreenTest, OpensFromAnywhereWithoutTouchingTheSidebar) {
     root.reset();
     sign_in(role);
     app->show_attendance_matrix();  // as the Dashboard's quick action does
-    settle();
+    pass_time(0);
     screen = app->shown_screen<AttendanceScreen>();
     ASSERT_NE(screen, nullptr) << role.toStdString();
     EXPECT_EQ(app->_active_btn, nullptr);
     EXPECT_EQ(matrix()->row_count(), 1);
-    click_row(matrix(), 0);
-    click(screen->matrix_view->present_btn);
+    click_name(0);
+    click(button("present_btn"));
     screen = after_rebuild();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(app->_active_btn, nullptr);
     EXPECT_EQ(matrix()->cell(0, today_column()), "P");
   }
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, ALargeInstituteShowsItsFirstRowsAtOnceAndEveryRowInOrderOnceFilled) {
+  constexpr int kStudents = 1000;
+  run_sql(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      std::to_string(kStudents) +
+      ") INSERT INTO students (reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, "
+      "student_number, address) SELECT printf('R%04d', i), i, i, '2024', 'Name ' || i, 'M', 'BBA', '98', "
+      "'Town' FROM n");
+  run_sql("INSERT INTO student_attendance (reg_no, date, status) SELECT reg_no, '" + today() +
+          "', 'A' FROM students WHERE rowid % 7 = 0");
+  mark("R1000", today(), "L");
+  mark("R0999", "2024-05-31", "P");
+  QStringList everyone;
+  for (int i = 1; i <= kStudents; ++i) everyone << QString::asprintf("R%04d", i);
+
+  screen = open<AttendanceScreen>();
+  // Frame, header and cards are complete at the first paint; the matrix has its first rows.
+  EXPECT_EQ(label_text("absent_chip"), "🔴 Absent: 142");
+  EXPECT_EQ(card_values(find("matrix_view")), QStringList({"1000", "0", "142", "1"}));
+  const int first = matrix()->row_count();
+  EXPECT_GT(first, 20);
+  EXPECT_LT(first, kStudents) << "everything filled before the first paint";
+  EXPECT_EQ(matrix()->row_cells(0).mid(0, 2), QStringList({"R0001", "Name 1"}));
+
+  pass_time(0);
+  EXPECT_EQ(column_of(matrix(), 0), everyone);
+  EXPECT_EQ(matrix()->cell(999, today_column()), "L");
+  EXPECT_EQ(column_of(matrix(), today_column()).count("A"), 142);
+
+  // Another month asked for while the first still fills: only the new month's rows, once each.
+  screen = open<AttendanceScreen>();
+  retype(entry("month_entry"), "2024-05");
+  click(button("load_btn"));
+  pass_time(0);
+  EXPECT_EQ(column_of(matrix(), 0), everyone);
+  EXPECT_EQ(matrix()->cell(998, 32), "P");
+  EXPECT_EQ(column_of(matrix(), today_column()).count("A"), 0);
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(ScreenTest, MarkingUnderAnotherCopysLockShowsTheBusyPointerWhileItWaits) {
+  register_all({{"S-1", "Asha"}});
+  open_screen();
+  click_name(0);
+  // Another copy of the program holds the write lock until it sees the wait.
+  SQLite::Database other(store::kDatabaseFile, SQLite::OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");
+  std::atomic<int> pointer_while_waiting{-1};
+  std::thread holder([&] {
+    for (int polls = 0; polls < 400 && !QGuiApplication::overrideCursor(); ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    pointer_while_waiting = shown ? static_cast<int>(shown->shape()) : -1;
+    other.exec("COMMIT");
+  });
+  click(button("present_btn"));
+  holder.join();
+  EXPECT_EQ(pointer_while_waiting, static_cast<int>(Qt::WaitCursor));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy pointer outlived the wait";
+  EXPECT_EQ(count_rows("student_attendance", "S-1"), 1);
   EXPECT_TRUE(boxes->shown.empty());
 }
 

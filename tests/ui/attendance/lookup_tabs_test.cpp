@@ -31,8 +31,7 @@ TEST_F(LookupTabs, TodaysPresenceListsPresentStudentsAndSearchesNumberAndNameOnl
   mark("S-4", today(), "P");
   mark("S-4", "2000-01-01", "P");
   open_screen();
-  TodayPresenceTab* tab = screen->today_view;
-  ListView* tree = tab->today_tree;
+  ListView* tree = find<ListView>("today_tree");
 
   const QStringList everyone{"S-1", "XAB-2", "S-4"};
   EXPECT_EQ(column_of(tree, 0), everyone);
@@ -56,18 +55,18 @@ TEST_F(LookupTabs, TodaysPresenceListsPresentStudentsAndSearchesNumberAndNameOnl
       {"", everyone},
   };
   for (const Case& c : cases) {
-    retype(tab->today_search, c.typed);
-    click(tab->search_btn);
+    retype(entry("today_search"), c.typed);
+    click(button("today_search_btn"));
     EXPECT_EQ(column_of(tree, 0), c.listed) << "'" << c.typed.toStdString() << "'";
   }
 
-  retype(tab->today_search, "zed");
-  QTest::keyClick(tab->today_search, Qt::Key_Return);  // Return does not search here
+  // Return in the entry searches as the button does.
+  retype(entry("today_search"), "zed");
   EXPECT_EQ(column_of(tree, 0), everyone);
-  click(tab->search_btn);
+  QTest::keyClick(entry("today_search"), Qt::Key_Return);
   EXPECT_EQ(column_of(tree, 0), QStringList({"XAB-2"}));
-  click(tab->refresh_btn);
-  EXPECT_EQ(tab->today_search->text(), "");
+  click(button("today_refresh_btn"));
+  EXPECT_EQ(entry("today_search")->text(), "");
   EXPECT_EQ(column_of(tree, 0), everyone);
   EXPECT_TRUE(boxes->shown.empty());
 }
@@ -80,12 +79,11 @@ TEST_F(LookupTabs, DateRangeListsBothEndsNewestFirstAndIgnoresAnEmptyEnd) {
   mark("S-2", "2024-06-01", "P");
   mark("S-2", "2024-04-30", "P");
   open_screen();
-  HistoryRangeTab* tab = screen->range_view;
   common::CivilDate first = common::today_local();
   first.day = 1;
-  EXPECT_EQ(tab->start_date_ent->text(), QString::fromStdString(common::date_text(first)));
-  EXPECT_EQ(tab->end_date_ent->text(), QString::fromStdString(today()));
-  EXPECT_EQ(tab->range_tree->row_count(), 0);  // empty until asked
+  EXPECT_EQ(entry("start_date_ent")->text(), QString::fromStdString(common::date_text(first)));
+  EXPECT_EQ(entry("end_date_ent")->text(), QString::fromStdString(today()));
+  EXPECT_EQ(find<ListView>("range_tree")->row_count(), 0);  // empty until asked
 
   const QStringList may{"2024-05-31", "2024-05-15", "2024-05-01"};
   struct Case {
@@ -101,17 +99,17 @@ TEST_F(LookupTabs, DateRangeListsBothEndsNewestFirstAndIgnoresAnEmptyEnd) {
       {"2024-06-01", "2024-06-30", {"2024-06-01"}},
   };
   for (const Case& c : cases) {
-    retype(tab->start_date_ent, c.start);
-    retype(tab->end_date_ent, c.end);
-    click(tab->filter_btn);
-    EXPECT_EQ(column_of(tab->range_tree, 0), c.dates)
+    retype(entry("start_date_ent"), c.start);
+    retype(entry("end_date_ent"), c.end);
+    click(button("filter_btn"));
+    EXPECT_EQ(column_of(find<ListView>("range_tree"), 0), c.dates)
         << c.start.toStdString() << " .. " << c.end.toStdString();
   }
-  retype(tab->start_date_ent, "2024-05-01");
-  retype(tab->end_date_ent, "2024-05-15");
-  click(tab->filter_btn);
-  EXPECT_EQ(tab->range_tree->row_cells(0), QStringList({"2024-05-15", "S-2", "Bikash", "A"}));
-  EXPECT_EQ(tab->range_tree->row_tag(0), "");  // no row colours in this list
+  retype(entry("start_date_ent"), "2024-05-01");
+  retype(entry("end_date_ent"), "2024-05-15");
+  click(button("filter_btn"));
+  EXPECT_EQ(find<ListView>("range_tree")->row_cells(0), QStringList({"2024-05-15", "S-2", "Bikash", "A"}));
+  EXPECT_EQ(find<ListView>("range_tree")->row_tag(0), "");  // no row colours in this list
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -124,46 +122,45 @@ TEST_F(LookupTabs, IndividualReportListsTheMonthWithColoursAndCountCards) {
   mark("S-1", "2024-05-07", "X");  // listed, not counted, no colours
   mark("S-1", "2024-06-01", "P");
   open_screen();
-  IndividualReportTab* tab = screen->report_view;
-  EXPECT_EQ(tab->report_month_ent->text(), QString::fromStdString(common::month_key(common::today_local())));
-  EXPECT_EQ(tab->report_tree->row_count(), 0);
-  EXPECT_TRUE(card_values(tab->report_stats_frame).isEmpty());
+  ListView* report_tree = find<ListView>("report_tree");
+  QWidget* stats = find("report_stats_frame");
+  EXPECT_EQ(entry("report_month_ent")->text(),
+            QString::fromStdString(common::month_key(common::today_local())));
+  EXPECT_EQ(report_tree->row_count(), 0);
+  EXPECT_TRUE(card_values(stats).isEmpty());
 
   // Nothing typed: nothing happens, before and after a report.
-  click(tab->view_btn);
-  EXPECT_EQ(tab->report_tree->row_count(), 0);
-  EXPECT_TRUE(card_values(tab->report_stats_frame).isEmpty());
+  click(button("view_report_btn"));
+  EXPECT_EQ(report_tree->row_count(), 0);
+  EXPECT_TRUE(card_values(stats).isEmpty());
 
-  retype(tab->report_reg_ent, " S-1 ");
-  retype(tab->report_month_ent, "2024-05");
-  click(tab->view_btn);
-  EXPECT_EQ(column_of(tab->report_tree, 0),
-            QStringList({"2024-05-01", "2024-05-02", "2024-05-03", "2024-05-04", "2024-05-05", "2024-05-06",
-                         "2024-05-07"}));
-  EXPECT_EQ(column_of(tab->report_tree, 1), QStringList({"P", "P", "P", "A", "L", "L", "X"}));
-  EXPECT_EQ(tab->report_tree->row_model()
-                ->data(tab->report_tree->row_model()->index(3, 1), Qt::BackgroundRole)
+  retype(entry("report_reg_ent"), " S-1 ");
+  retype(entry("report_month_ent"), "2024-05");
+  click(button("view_report_btn"));
+  EXPECT_EQ(column_of(report_tree, 0), QStringList({"2024-05-01", "2024-05-02", "2024-05-03", "2024-05-04",
+                                                    "2024-05-05", "2024-05-06", "2024-05-07"}));
+  EXPECT_EQ(column_of(report_tree, 1), QStringList({"P", "P", "P", "A", "L", "L", "X"}));
+  EXPECT_EQ(report_tree->row_model()
+                ->data(report_tree->row_model()->index(3, 1), Qt::BackgroundRole)
                 .value<QColor>(),
             QColor("#fdedec"));
-  EXPECT_FALSE(tab->report_tree->row_model()
-                   ->data(tab->report_tree->row_model()->index(6, 1), Qt::BackgroundRole)
-                   .isValid());
+  EXPECT_FALSE(
+      report_tree->row_model()->data(report_tree->row_model()->index(6, 1), Qt::BackgroundRole).isValid());
   QStringList titles;
-  for (const QLabel* label : tab->report_stats_frame->findChildren<QLabel*>("card_title"))
-    titles << label->text();
+  for (const QLabel* label : stats->findChildren<QLabel*>("card_title")) titles << label->text();
   EXPECT_EQ(titles, QStringList({"✓ PRESENT", "✗ ABSENT", "⏰ LATE"}));
-  EXPECT_EQ(card_values(tab->report_stats_frame), QStringList({"3", "1", "2"}));
+  EXPECT_EQ(card_values(stats), QStringList({"3", "1", "2"}));
 
-  retype(tab->report_reg_ent, "   ");
-  click(tab->view_btn);
-  EXPECT_EQ(tab->report_tree->row_count(), 7);
-  EXPECT_EQ(card_values(tab->report_stats_frame), QStringList({"3", "1", "2"}));
+  retype(entry("report_reg_ent"), "   ");
+  click(button("view_report_btn"));
+  EXPECT_EQ(report_tree->row_count(), 7);
+  EXPECT_EQ(card_values(stats), QStringList({"3", "1", "2"}));
 
-  retype(tab->report_reg_ent, "nobody");
-  click(tab->view_btn);
+  retype(entry("report_reg_ent"), "nobody");
+  click(button("view_report_btn"));
   settle();  // the replaced cards are gone once deleted
-  EXPECT_EQ(tab->report_tree->row_count(), 0);
-  EXPECT_EQ(card_values(tab->report_stats_frame), QStringList({"0", "0", "0"}));
+  EXPECT_EQ(report_tree->row_count(), 0);
+  EXPECT_EQ(card_values(stats), QStringList({"0", "0", "0"}));
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -178,19 +175,19 @@ TEST_F(LookupTabs, MonthlySummaryCountsLateAmongTheMarksButNotAsPresent) {
   mark("S-2", "2024-05-03", "A");
   mark("S-3", "2024-06-01", "P");
   open_screen();
-  MonthlySummaryTab* tab = screen->summary_view;
-  EXPECT_EQ(tab->summary_tree->row_count(), 0);
+  ListView* summary_tree = find<ListView>("summary_tree");
+  EXPECT_EQ(summary_tree->row_count(), 0);
 
-  retype(tab->summary_month_ent, " 2024-05 ");
-  click(tab->load_btn);
-  ASSERT_EQ(tab->summary_tree->row_count(), 3);
-  EXPECT_EQ(tab->summary_tree->row_cells(0), QStringList({"S-1", "Asha", "3", "1", "2", "50.0%"}));
-  EXPECT_EQ(tab->summary_tree->row_cells(1), QStringList({"S-2", "Bikash", "2", "1", "0", "66.7%"}));
-  EXPECT_EQ(tab->summary_tree->row_cells(2), QStringList({"S-3", "Chandra", "0", "0", "0", "0.0%"}));
+  retype(entry("summary_month_ent"), " 2024-05 ");
+  click(button("summary_load_btn"));
+  ASSERT_EQ(summary_tree->row_count(), 3);
+  EXPECT_EQ(summary_tree->row_cells(0), QStringList({"S-1", "Asha", "3", "1", "2", "50.0%"}));
+  EXPECT_EQ(summary_tree->row_cells(1), QStringList({"S-2", "Bikash", "2", "1", "0", "66.7%"}));
+  EXPECT_EQ(summary_tree->row_cells(2), QStringList({"S-3", "Chandra", "0", "0", "0", "0.0%"}));
 
-  retype(tab->summary_month_ent, "May");
-  click(tab->load_btn);
-  EXPECT_EQ(column_of(tab->summary_tree, 5), QStringList({"0.0%", "0.0%", "0.0%"}));
+  retype(entry("summary_month_ent"), "May");
+  click(button("summary_load_btn"));
+  EXPECT_EQ(column_of(summary_tree, 5), QStringList({"0.0%", "0.0%", "0.0%"}));
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -213,21 +210,25 @@ TEST_F(LookupTabs, VisualAnalyticsCardsAndChartsDrawnOnceHalfASecondAfterTheBuil
       mark("S-2", today(), "L");
     }
     open_screen();
-    VisualAnalyticsTab* tab = screen->analytics_view;
-    EXPECT_EQ(card_values(tab), c.cards);
-    EXPECT_TRUE(tab->enroll_chart->scene()->items().isEmpty());
-    EXPECT_TRUE(tab->revenue_chart->scene()->items().isEmpty());
-    pass_time(VisualAnalyticsTab::kDrawDelayMs);
+    auto* enroll_chart = find<VisualChart>("enroll_chart");
+    auto* revenue_chart = find<VisualChart>("revenue_chart");
+    ASSERT_TRUE(enroll_chart && revenue_chart);
+    EXPECT_EQ(card_values(find("visual_analytics_view")), c.cards);
+    EXPECT_TRUE(enroll_chart->scene()->items().isEmpty());
+    EXPECT_TRUE(revenue_chart->scene()->items().isEmpty());
+    pass_time(VisualAnalyticsTab::kDrawDelayMs - 1);
+    EXPECT_TRUE(enroll_chart->scene()->items().isEmpty()) << "not drawn before its time";
+    pass_time(1);
     // Six enrollment bars, each with two texts.
-    EXPECT_EQ(tab->enroll_chart->scene()->items().size(), 18);
-    EXPECT_FALSE(tab->revenue_chart->scene()->items().isEmpty());
+    EXPECT_EQ(enroll_chart->scene()->items().size(), 18);
+    EXPECT_FALSE(revenue_chart->scene()->items().isEmpty());
   }
   EXPECT_TRUE(boxes->shown.empty());
 }
 
 TEST_F(LookupTabs, LeavingWithinHalfASecondDrawsNoChartAndReportsNothing) {
   open_screen();
-  QPointer<VisualChart> chart = screen->analytics_view->revenue_chart;
+  QPointer<VisualChart> chart = find<VisualChart>("revenue_chart");
   pass_time(VisualAnalyticsTab::kDrawDelayMs - 1);
   EXPECT_TRUE(chart->scene()->items().isEmpty()) << "not drawn before its time";
   app->show_students();
@@ -243,23 +244,23 @@ TEST_F(LookupTabs, LeavingWithinHalfASecondDrawsNoChartAndReportsNothing) {
 TEST_F(LookupTabs, EveryEntryStartsWithItsDefaultAgainAfterAMarking) {
   register_all({{"S-1", "Asha"}});
   open_screen();
-  retype(screen->today_view->today_search, "x");
-  retype(screen->range_view->start_date_ent, "x");
-  retype(screen->report_view->report_reg_ent, "S-1");
-  retype(screen->summary_view->summary_month_ent, "x");
-  click(screen->report_view->view_btn);
-  click_row(matrix(), 0);
-  click(screen->matrix_view->present_btn);
+  retype(entry("today_search"), "x");
+  retype(entry("start_date_ent"), "x");
+  retype(entry("report_reg_ent"), "S-1");
+  retype(entry("summary_month_ent"), "x");
+  click(button("view_report_btn"));
+  click_name(0);
+  click(button("present_btn"));
   screen = after_rebuild();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->today_view->today_search->text(), "");
-  EXPECT_EQ(column_of(screen->today_view->today_tree, 0), QStringList({"S-1"}));
+  EXPECT_EQ(entry("today_search")->text(), "");
+  EXPECT_EQ(column_of(find<ListView>("today_tree"), 0), QStringList({"S-1"}));
   common::CivilDate first = common::today_local();
   first.day = 1;
-  EXPECT_EQ(screen->range_view->start_date_ent->text(), QString::fromStdString(common::date_text(first)));
-  EXPECT_EQ(screen->report_view->report_reg_ent->text(), "");
-  EXPECT_TRUE(card_values(screen->report_view->report_stats_frame).isEmpty());
-  EXPECT_EQ(screen->summary_view->summary_month_ent->text(),
+  EXPECT_EQ(entry("start_date_ent")->text(), QString::fromStdString(common::date_text(first)));
+  EXPECT_EQ(entry("report_reg_ent")->text(), "");
+  EXPECT_TRUE(card_values(find("report_stats_frame")).isEmpty());
+  EXPECT_EQ(entry("summary_month_ent")->text(),
             QString::fromStdString(common::month_key(common::today_local())));
   EXPECT_TRUE(boxes->shown.empty());
 }
