@@ -99,8 +99,9 @@ TEST(ImportSqlFile, ALongImportPausesOnlyForAWaitingWriter) {
 // within its 5 s wait for the lock, and the import ends with the rows it would have had alone.
 TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
   testsupport::init_test_db();
-  // Long past the 5 s that a writer waits.
-  const int statements = write_long_script(10);
+  // Long past the 5 s that a writer waits, and long enough that a loaded machine still finishes the
+  // three writes well before the import ends.
+  const int statements = write_long_script(15);
   const std::int64_t turns = store::turns_given();
 
   int started[2], results[2];
@@ -116,7 +117,7 @@ TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
     Write done[3];
     if (::read(started[0], &go, 1) == 1) {
       for (int k = 0; k < 3; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(k == 0 ? 300 : 1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(k == 0 ? 300 : 500));
         const auto began = steady_clock::now();
         try {
           done[k].ok =
