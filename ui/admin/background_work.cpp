@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <exception>
 
@@ -79,7 +78,8 @@ void BackgroundWork::deliver_progress() {
 
 void BackgroundWork::finish() {
   if (updating_) {
-    QTimer::singleShot(0, this, &BackgroundWork::finish);
+    // Once the dialog's own event processing has returned: a posted call, not a timer.
+    QMetaObject::invokeMethod(this, &BackgroundWork::finish, Qt::QueuedConnection);
     return;
   }
   if (!thread_) return;
