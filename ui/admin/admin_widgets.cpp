@@ -39,9 +39,10 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 void ElidedLabel::update_tooltip() { setToolTip(elided() ? text() : QString()); }
 
 ShrinkingEntry::ShrinkingEntry(int chars, int min_chars, QWidget* parent) : QLineEdit(parent) {
-  // Measured once, as the entry's own hint stands before these widths exist.
-  width_ = entry_width(this, chars);
+  // Measured from the entry's own hint, so neither is set before both are measured.
+  const int width = entry_width(this, chars);
   min_width_ = entry_width(this, min_chars);
+  width_ = width;
 }
 
 QSize ShrinkingEntry::sizeHint() const {

@@ -18,6 +18,7 @@
 #include "common/dates.h"
 #include "store/backup.h"
 #include "store/safety_copy.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"
 #include "ui/shell/building_blocks.h"
@@ -132,9 +133,9 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   in->addSpacing(15);
   auto* path_row = new QHBoxLayout;
   path_row->setSpacing(0);
-  import_path_var = new QLineEdit;
+  // 40 characters wide, giving way to BROWSE when the window is narrow.
+  import_path_var = new ShrinkingEntry(40, 12);
   import_path_var->setObjectName(QStringLiteral("import_path_var"));
-  import_path_var->setMinimumWidth(entry_width(import_path_var, 40));
   path_row->addWidget(import_path_var, 1);
   path_row->addSpacing(10);
   browse_btn = make_button(QStringLiteral("BROWSE"), font_of(TypeRole::small_button),
@@ -149,7 +150,7 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   in->addWidget(import_btn);
   in->addSpacing(5);
   undo_btn = padded_button(QStringLiteral("↩ UNDO LAST IMPORT"), font_of(TypeRole::label),
-                           QLatin1String(palette::caption_grey), 6);
+                           QLatin1String(palette::orange), 6);
   undo_btn->setObjectName(QStringLiteral("undo_btn"));
   in->addWidget(undo_btn);
   in->addStretch(1);
@@ -195,8 +196,9 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   rows->addWidget(preview_panel, 1);
 
   rows->addSpacing(10);
-  data_status = make_label(QString(), font_of(TypeRole::body), QLatin1String(palette::caption_grey),
-                           QLatin1String(palette::screen_background));
+  // A long path or message is elided, never widening the screen.
+  data_status = new ElidedLabel;
+  data_status->setFont(font_of(TypeRole::body));
   data_status->setObjectName(QStringLiteral("data_status"));
   data_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   rows->addWidget(data_status);
@@ -217,7 +219,7 @@ DataManagementScreen::~DataManagementScreen() {
 bool DataManagementScreen::busy() const { return work->busy() || sql_preview->loading(); }
 
 void DataManagementScreen::_set_status(const QString& text, const char* colour) {
-  data_status->setText(text);
+  data_status->show_text(text);
   set_colours(data_status, QLatin1String(colour), QLatin1String(palette::screen_background));
   restyle(data_status);
 }
@@ -239,10 +241,14 @@ void DataManagementScreen::browse_sql_file() {
   if (path.isEmpty()) return;
   import_path_var->setText(path);
   sql_preview->load_file(path, [this, path](const QString& error, qint64 lines) {
-    if (!error.isEmpty())
-      _set_status(QStringLiteral("Error reading file: %1").arg(error), palette::danger);
-    else
+    if (!error.isEmpty()) {
+      // The path names the chosen file, so the preview must not go on showing the one before.
+      sql_preview->setPlainText(QString());
+      _set_status(QStringLiteral("Error reading file: %1 — the preview is cleared.").arg(error),
+                  palette::danger);
+    } else {
       _set_status(QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(lines), palette::primary_active);
+    }
   });
 }
 

@@ -1,11 +1,15 @@
 #include "ui/admin/staff_access_screen.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <string>
 
@@ -44,6 +48,14 @@ QWidget* white_area(const QString& name) {
   auto* area = new QWidget;
   paint_background(area, name, QLatin1String(palette::white));
   return area;
+}
+
+// A name as the question shows it: elided in the middle to half the screen's width, so that the box
+// stays on the screen whatever the name's length.
+QString shown_name(const QWidget* near, const QString& name) {
+  const QScreen* screen = near->screen() ? near->screen() : QGuiApplication::primaryScreen();
+  const int width = screen ? screen->availableGeometry().width() / 2 : 500;
+  return QFontMetrics(QApplication::font("QMessageBox")).elidedText(name, Qt::ElideMiddle, width);
 }
 
 }  // namespace
@@ -133,6 +145,9 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
 
   connect(register_btn, &QPushButton::clicked, this, guarded(this, [this] { commit_user(); }));
   connect(remove_btn, &QPushButton::clicked, this, guarded(this, [this] { delete_selected(); }));
+  // Return in either entry registers, as the button does.
+  for (QLineEdit* entry : {username_entry, password_entry})
+    connect(entry, &QLineEdit::returnPressed, this, guarded(this, [this] { commit_user(); }));
 
   refresh_user_tree(user_tree);
 }
@@ -164,8 +179,9 @@ void StaffAccessScreen::delete_selected() {
   const int row = user_tree->topmost_selected_row();
   if (row < 0) return;
   const QString username = user_tree->cell(row, 0);
-  if (!dialogs().ask_yes_no_default_no(this, QStringLiteral("Confirm"),
-                                       QStringLiteral("Remove access for %1?").arg(username)))
+  if (!dialogs().ask_yes_no_default_no(
+          this, QStringLiteral("Confirm"),
+          QStringLiteral("Remove access for %1?").arg(shown_name(this, username))))
     return;
   if (show_outcome(this, store::delete_user(username.toStdString()), QStringLiteral("Success")))
     refresh_user_tree(user_tree);

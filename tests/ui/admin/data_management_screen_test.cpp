@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,9 +21,12 @@
 #include "store/connection.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
+#include "tests/ui/admin/fits.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"
 #include "ui/admin/work_progress_dialog.h"
+#include "ui/shell/palette.h"
 
 namespace {
 
@@ -84,7 +88,8 @@ class DataManagementTest : public testsupport::ScreenFixture {
 
   QLineEdit* path_entry() const { return find<QLineEdit>("import_path_var"); }
   MappedTextView* preview() const { return find<MappedTextView>("sql_preview"); }
-  QLabel* status_line() const { return find<QLabel>("data_status"); }
+  ElidedLabel* status_line() const { return find<ElidedLabel>("data_status"); }
+  WorkProgressDialog* progress() const { return root->findChild<WorkProgressDialog*>("progress_dialog"); }
   QPushButton* button(const char* name) const { return find<QPushButton>(name); }
   QString status() const { return status_line()->text(); }
   QString status_colour() const {
@@ -279,21 +284,39 @@ TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUn
     EXPECT_EQ(status_colour(), "#2980b9");
   }
 
-  write_file("broken.sql", "SELECT 1;\n\xff\xfe");
-  boxes->file_names = {"broken.sql"};
-  press(button("browse_btn"));
-  EXPECT_EQ(status(), "Error reading file: the file is not valid UTF-8 text (byte 0xFF at offset 10)");
-  EXPECT_EQ(status_colour(), "#e74c3c");
-  EXPECT_EQ(preview()->toPlainText(), "-- Ünïcödé 🎓\n");  // the previous content stays
-  EXPECT_EQ(path_entry()->text(), "broken.sql");
-  EXPECT_EQ(boxes->shown.back().kind, "open_file");  // the status line only, no box
+  // A file that cannot be shown clears the preview: the path names it, so the text of the one
+  // before must not stay. The view checks a large file's end after showing its start.
+  fs::create_directory("folder.sql");
+  struct Failed {
+    std::string name, bytes;
+    QString error;
+  } failed[] = {
+      {"broken.sql", "SELECT 1;\n\xff\xfe", "the file is not valid UTF-8 text (byte 0xFF at offset 10)"},
+      {"late.sql", std::string(3 << 20, 'x') + "\n\xC0\x80",
+       "the file is not valid UTF-8 text (byte 0xC0 at offset 3145729)"},
+      {"folder.sql", "", "folder.sql is a folder"},
+  };
+  for (const Failed& c : failed) {
+    boxes->file_names = {"pick.sql"};
+    press(button("browse_btn"));
+    ASSERT_EQ(preview()->toPlainText(), "-- Ünïcödé 🎓\n");
+    if (!c.bytes.empty()) write_file(c.name, c.bytes);
+    boxes->shown.clear();
+    boxes->file_names = {QString::fromStdString(c.name)};
+    press(button("browse_btn"));
+    EXPECT_EQ(status(), "Error reading file: " + c.error + " — the preview is cleared.");
+    EXPECT_EQ(status_colour(), "#e74c3c");
+    EXPECT_EQ(preview()->toPlainText(), "") << c.name;
+    EXPECT_EQ(path_entry()->text(), QString::fromStdString(c.name));
+    EXPECT_EQ(boxes->shown.size(), 1u);  // the status line only, no box
+  }
 
   // Cancelling either dialog later leaves path, preview and status line as they are.
   const QString status_before = status();
-  for (QPushButton* button : {button("browse_btn"), button("export_btn")}) {
-    press(button);
-    EXPECT_EQ(path_entry()->text(), "broken.sql");
-    EXPECT_EQ(preview()->toPlainText(), "-- Ünïcödé 🎓\n");
+  for (const char* name : {"browse_btn", "export_btn"}) {
+    press(button(name));
+    EXPECT_EQ(path_entry()->text(), "folder.sql");
+    EXPECT_EQ(preview()->toPlainText(), "");
     EXPECT_EQ(status(), status_before);
   }
 }
@@ -358,7 +381,7 @@ TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowK
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     if (!screen->busy()) return;
     ++ticks_while_busy;
-    const auto* dialog = root->findChild<WorkProgressDialog*>("progress_dialog");
+    const auto* dialog = progress();
     dialog_seen_modal = dialog_seen_modal || (dialog && dialog->isVisible() && dialog->isModal());
   });
   ticker.start(5);
@@ -378,7 +401,7 @@ TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowK
   wait_for_work();
   EXPECT_GT(ticks_while_busy, 0);
   EXPECT_TRUE(dialog_seen_modal);
-  const WorkProgressDialog* dialog = root->findChild<WorkProgressDialog*>("progress_dialog");
+  const WorkProgressDialog* dialog = progress();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->value(), dialog->maximum());
   EXPECT_FALSE(dialog->isVisible());
@@ -466,6 +489,67 @@ TEST_F(DataManagementTest, UndoAfterLaterWorkNamesItAndKeepsACopyOfIt) {
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[1].rfind("brellin-before-undo-", 0), 0u) << copies[1];
   EXPECT_EQ(snapshot("backups/" + copies[1]), later_work);
+}
+
+// At the smallest window the path box stays clear of BROWSE and a long status line is elided with
+// the whole text as its tooltip, so nothing widens the screen.
+TEST_F(DataManagementTest, FitsTheSmallestWindowWithALongPath) {
+  open_screen();
+  root->resize(1100, 680);
+  testsupport::settle();
+  const std::string name = std::string(200, 'n') + ".sql";
+  write_file(name, "SELECT 1;");
+  boxes->file_names = {QString::fromStdString(name)};
+  press(button("browse_btn"));
+  EXPECT_EQ(status(), QStringLiteral("Loaded: %1 (1 lines)").arg(QString::fromStdString(name)));
+  EXPECT_TRUE(status_line()->elided());
+  EXPECT_EQ(root->size(), QSize(1100, 680));
+  testsupport::expect_texts_fit(screen);
+}
+
+// Enabled and disabled, the undo button is told apart at a glance: greyed in the disabled colours,
+// otherwise in a colour of its own.
+TEST_F(DataManagementTest, TheUndoButtonLooksDisabledUntilThereIsAnImportToUndo) {
+  write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  open_screen();
+  QPushButton* undo = button("undo_btn");
+  const auto background = [undo] { return undo->grab().toImage().pixelColor(2, 2); };
+  ASSERT_FALSE(undo->isEnabled());
+  const QColor off = background();
+  EXPECT_EQ(off.name(), palette::disabled_background);
+  import_file("good.sql");
+  ASSERT_TRUE(undo->isEnabled());
+  const QColor on = background();
+  const int apart =
+      std::abs(on.red() - off.red()) + std::abs(on.green() - off.green()) + std::abs(on.blue() - off.blue());
+  EXPECT_GT(apart, 150) << on.name().toStdString() << " against " << off.name().toStdString();
+}
+
+// An import that waits for another copy of the program to finish writing shows the busy pointer
+// for as long as its dialog is up, and gives the pointer back afterwards.
+TEST_F(DataManagementTest, WaitingForAnotherCopysLockShowsTheBusyPointer) {
+  write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  open_screen();
+  SQLite::Database other("brellin.db", SQLite::OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");
+  other.exec("INSERT INTO courses (course_name) VALUES ('Held')");
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  retype(path_entry(), "good.sql");
+  boxes->answers = {true};
+  click(button("import_btn"));
+  // The check reads; the import itself waits for the other copy's write to end.
+  QTRY_VERIFY_WITH_TIMEOUT(
+      progress() && progress()->isVisible() && progress()->labelText().startsWith("Importing"), 60000);
+  ASSERT_TRUE(screen->busy());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+  other.exec("COMMIT");
+  wait_for_work();
+  EXPECT_FALSE(progress()->isVisible());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(count_rows("courses WHERE course_name = 'Held'"), 1);
 }
 
 }  // namespace

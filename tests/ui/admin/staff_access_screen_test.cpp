@@ -1,15 +1,20 @@
 #include "ui/admin/staff_access_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 
 #include "store/users.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
+#include "tests/ui/admin/fits.h"
 
 namespace {
 
@@ -170,6 +175,49 @@ TEST_F(StaffAccessTest, RemovingTheSignedInAccountLeavesTheWindowRunning) {
   EXPECT_FALSE(store::verify_login("maria", "pw").ok);
   EXPECT_EQ(app->shown_screen<StaffAccessScreen>(), screen);
   EXPECT_EQ(app->nav_buttons.size(), 8u);
+}
+
+// Return in either entry registers the account, as the button does.
+TEST_F(StaffAccessTest, ReturnInEitherEntryRegisters) {
+  open_screen();
+  for (const char* name : {"password_entry", "username_entry"}) {
+    boxes->shown.clear();
+    type_account(QStringLiteral("by_%1").arg(name), "pw");
+    QTest::keyClick(entry(name), Qt::Key_Return);
+    EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{box("info", "Success", "User created.")}) << name;
+  }
+  EXPECT_EQ(listed(), QStringList({"admin/admin", "teacher/teacher", "by_password_entry/admin",
+                                   "by_username_entry/admin"}));
+  // An empty form is refused as the button refuses it.
+  boxes->shown.clear();
+  QTest::keyClick(entry("username_entry"), Qt::Key_Return);
+  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{box("error", "Error", "Fields cannot be empty.")});
+}
+
+// A very long account name fits the smallest window: the list elides it and the remove question
+// shows it elided, never wider than the screen; a short name is asked about whole.
+TEST_F(StaffAccessTest, ALongAccountNameFitsTheListAndTheQuestion) {
+  const std::string long_name = "clerk_" + std::string(400, 'w');
+  ASSERT_TRUE(store::create_user(long_name, "pw", "admin").ok);
+  open_screen();
+  root->resize(1100, 680);
+  testsupport::settle();
+  ASSERT_EQ(root->size(), QSize(1100, 680));
+  testsupport::expect_texts_fit(screen);
+  ListView* list = accounts();
+  EXPECT_LE(list->header()->length(), list->viewport()->width());  // no column runs past the list
+  EXPECT_NE(list->textElideMode(), Qt::ElideNone);
+
+  click_row(list, 2);
+  boxes->answers = {false};
+  click(button("remove_btn"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const QString text = boxes->last().text;
+  EXPECT_TRUE(text.startsWith("Remove access for clerk_")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("w?")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QChar(0x2026)));  // elided in the middle
+  const int widest = root->screen()->availableGeometry().width();
+  EXPECT_LT(QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(text), widest);
 }
 
 }  // namespace
