@@ -191,7 +191,7 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
   ASSERT_TRUE(button("undo_btn")->isEnabled());
   const std::vector<std::string> copies = copies_made();
   ASSERT_EQ(copies.size(), 1u);
-  const std::string name = copies[0];
+  const std::string& name = copies[0];
   const QRegularExpression form(
       "^brellin-before-import-(\\d{4})(\\d{2})(\\d{2})_(\\d{2})(\\d{2})(\\d{2})\\.db$");
   const auto match = form.match(QString::fromStdString(name));
