@@ -204,11 +204,11 @@ std::vector<std::pair<std::string, std::int64_t>> rows_differing(const SafetyCop
       const bool in_copy = exists("main"), in_now = exists("now");
       std::int64_t count = 0;
       if (in_copy && in_now) {
-        count = db.execAndGet("SELECT (SELECT COUNT(*) FROM (SELECT * FROM now." + t +
-                              " EXCEPT SELECT * FROM main." + t +
-                              ")) + (SELECT COUNT(*) FROM (SELECT * FROM main." + t +
-                              " EXCEPT SELECT * FROM now." + t + "))")
-                    .getInt64();
+        std::string both_ways = "SELECT (SELECT COUNT(*) FROM (SELECT * FROM now.";
+        both_ways.append(t).append(" EXCEPT SELECT * FROM main.").append(t);
+        both_ways.append(")) + (SELECT COUNT(*) FROM (SELECT * FROM main.").append(t);
+        both_ways.append(" EXCEPT SELECT * FROM now.").append(t).append("))");
+        count = db.execAndGet(both_ways).getInt64();
       } else if (in_copy || in_now) {
         count =
             db.execAndGet(std::string("SELECT COUNT(*) FROM ") + (in_now ? "now." : "main.") + t).getInt64();

@@ -339,7 +339,7 @@ struct TableShape {
 // A distinct insert shape, prepared once with the literals as parameters: the engine authorizes it as
 // it would every statement of that shape.
 struct Shape {
-  enum State { allowed, refused, fails } state = fails;
+  enum State { allowed_shape, refused, fails } state = fails;
   int table = -1;
   int width = 0;
   std::vector<int> key_positions;  // per key column its place in a row, -1 when left out
@@ -563,7 +563,7 @@ class Checker {
         return shape;
       }
     }
-    shape.state = Shape::allowed;
+    shape.state = Shape::allowed_shape;
     return shape;
   }
 
