@@ -75,6 +75,10 @@ DataManagementScreen* screen() {
   return shown;
 }
 
+MappedTextView* preview(DataManagementScreen* shown) {
+  return shown->findChild<MappedTextView*>(QStringLiteral("sql_preview"));
+}
+
 // The longest time the event loop went without a tick, from start() on.
 class LoopWatch {
  public:
@@ -128,7 +132,7 @@ void import_through_screen(benchmark::State& state) {
   int n = 0;
   const auto through_screen = [&] {
     g_dialogs->last_message.clear();
-    shown->import_path_var->setText(QString::fromLatin1(kBackup));
+    shown->findChild<QLineEdit*>(QStringLiteral("import_path_var"))->setText(QString::fromLatin1(kBackup));
     const auto t0 = Clock::now();
     watch.start();
     shown->do_import_sql();
@@ -182,15 +186,18 @@ void export_through_screen(benchmark::State& state) {
     shown->do_export_sql();
     // Until the outcome is on the status line; the read-back into the preview follows.
     loop_until([&] {
-      return shown->data_status->text().startsWith(QStringLiteral("✅ Exported to:")) || !shown->busy();
+      return shown->findChild<QLabel*>(QStringLiteral("data_status"))
+                 ->text()
+                 .startsWith(QStringLiteral("✅ Exported to:")) ||
+             !shown->busy();
     });
     const double took = ms_since(t0);
     loop_until([&] { return !shown->busy(); });
     read_back += ms_since(t0) - took;
     worst_gap = std::max(worst_gap, watch.stop_ms());
-    if (!shown->sql_preview->line(0).startsWith(QStringLiteral("-- Orvinta Database Export")))
+    if (!preview(shown)->line(0).startsWith(QStringLiteral("-- Orvinta Database Export")))
       state.SkipWithError("the preview does not show the backup");
-    shown->data_status->clear();
+    shown->findChild<QLabel*>(QStringLiteral("data_status"))->clear();
     return took;
   };
   const auto alone = [&] {
@@ -285,7 +292,7 @@ void browse(benchmark::State& state, const char* backup) {
     // At rest: the screen showing its starting text, memory freed before given back.
     // Dropping the file shown before (its mapping and index) is what a later load does at its end.
     const auto dropping = Clock::now();
-    shown->sql_preview->setPlainText(start);
+    preview(shown)->setPlainText(start);
     if (n > 0) dropped = std::max(dropped, ms_since(dropping));
     benchgui::settle();
     malloc_trim(0);
@@ -295,16 +302,16 @@ void browse(benchmark::State& state, const char* backup) {
     auto t0 = Clock::now();
     watch.start();
     shown->browse_sql_file();
-    loop_until([&] { return shown->sql_preview->line(0) != start.chopped(1) || !shown->busy(); });
-    benchgui::paint_now(shown->sql_preview);
+    loop_until([&] { return preview(shown)->line(0) != start.chopped(1) || !shown->busy(); });
+    benchgui::paint_now(preview(shown));
     const double first = ms_since(t0);
     loop_until([&] { return !shown->busy(); });
-    benchgui::paint_now(shown->sql_preview);
+    benchgui::paint_now(preview(shown));
     const double all = ms_since(t0);
     worst_gap = std::max(worst_gap, watch.stop_ms());
     peak = std::max(peak, memory->kib());
     memory.reset();
-    if (!shown->sql_preview->line(0).startsWith(QStringLiteral("-- Orvinta Database Export")))
+    if (!preview(shown)->line(0).startsWith(QStringLiteral("-- Orvinta Database Export")))
       state.SkipWithError("the preview does not show the backup");
 
     t0 = Clock::now();
@@ -328,16 +335,18 @@ void browse(benchmark::State& state, const char* backup) {
   state.counters["worst_gap_ms"] = worst_gap;
   state.counters["drop_shown_ms"] = dropped;
   state.counters["anon_above_idle_MiB"] = static_cast<double>(peak - idle) / 1024.0;
-  if (shown->data_status->text() != QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(breaks + 1))
-    state.SkipWithError(shown->data_status->text().toStdString().c_str());
+  if (shown->findChild<QLabel*>(QStringLiteral("data_status"))->text() !=
+      QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(breaks + 1))
+    state.SkipWithError(
+        shown->findChild<QLabel*>(QStringLiteral("data_status"))->text().toStdString().c_str());
   // Scrolled to the end, the last line in view is the file's last line.
   QFile file(path);
   file.open(QIODevice::ReadOnly);
   file.seek(std::max<qint64>(0, file.size() - 4096));
   const QString last = QString::fromUtf8(file.readAll()).section(QLatin1Char('\n'), -1);
-  shown->sql_preview->scroll_to_line(breaks + 1);
-  benchgui::paint_now(shown->sql_preview);
-  if (shown->sql_preview->visible_lines().value(shown->sql_preview->visible_line_count() - 1) != last)
+  preview(shown)->scroll_to_line(breaks + 1);
+  benchgui::paint_now(preview(shown));
+  if (preview(shown)->visible_lines().value(preview(shown)->visible_line_count() - 1) != last)
     state.SkipWithError("the end of the file is out of reach");
 }
 

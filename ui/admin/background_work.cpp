@@ -1,8 +1,8 @@
 #include "ui/admin/background_work.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <exception>
 
@@ -19,6 +19,16 @@ BackgroundWork::~BackgroundWork() {
   }
   if (window_) window_->removeEventFilter(this);
   delete dialog_;
+  show_busy_pointer(false);
+}
+
+void BackgroundWork::show_busy_pointer(bool busy) {
+  if (busy == pointer_shown_) return;
+  pointer_shown_ = busy;
+  if (busy)
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  else
+    QGuiApplication::restoreOverrideCursor();
 }
 
 bool BackgroundWork::start(const QString& label, Job job, std::function<void()> done) {
@@ -30,6 +40,8 @@ bool BackgroundWork::start(const QString& label, Job job, std::function<void()> 
   delete dialog_;
   dialog_ = new WorkProgressDialog(label, owner_);
   dialog_->show();
+  // The work may wait seconds for another copy's lock: the pointer says so while the dialog is up.
+  show_busy_pointer(true);
   done_ = std::move(done);
   failure_.clear();
   {
@@ -79,7 +91,8 @@ void BackgroundWork::deliver_progress() {
 
 void BackgroundWork::finish() {
   if (updating_) {
-    QTimer::singleShot(0, this, &BackgroundWork::finish);
+    // Once the dialog's own event processing has returned: a posted call, not a timer.
+    QMetaObject::invokeMethod(this, &BackgroundWork::finish, Qt::QueuedConnection);
     return;
   }
   if (!thread_) return;
@@ -93,6 +106,7 @@ void BackgroundWork::finish() {
     dialog_->release();
     dialog_->hide();
   }
+  show_busy_pointer(false);
   const auto done = std::exchange(done_, {});
   const QString failure = std::exchange(failure_, {});
   if (failure.isEmpty()) {

@@ -13,8 +13,9 @@ class QThread;
 class QWidget;
 
 // Runs one piece of long work at a time on a worker thread, behind a modal progress dialog, so the
-// window keeps repainting. The window cannot be closed while the work runs: a close asked for
-// meanwhile happens once the work is done. Destroying this object waits for the work.
+// window keeps repainting, and with the busy pointer. The window cannot be closed while the work
+// runs: a close asked for meanwhile happens once the work is done. Destroying this object waits
+// for the work.
 class BackgroundWork : public QObject {
   Q_OBJECT
  public:
@@ -41,6 +42,7 @@ class BackgroundWork : public QObject {
   void report(std::int64_t done, std::int64_t total);
   void deliver_progress();
   void finish();
+  void show_busy_pointer(bool busy);
 
   QWidget* owner_;
   QPointer<QWidget> window_;
@@ -50,6 +52,7 @@ class BackgroundWork : public QObject {
   QString failure_;
   bool close_pending_ = false;
   bool updating_ = false;
+  bool pointer_shown_ = false;
 
   std::mutex progress_mutex_;
   std::int64_t progress_done_ = 0;

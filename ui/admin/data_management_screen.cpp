@@ -18,21 +18,17 @@
 #include "common/dates.h"
 #include "store/backup.h"
 #include "store/safety_copy.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
-
-constexpr const char* kLoadedBlue = "#2980b9";
-constexpr const char* kPreviewText = "#a6e3a1";
-constexpr const char* kPreviewBackground = "#1e1e2e";
-constexpr const char* kUndoGrey = "#7f8c8d";
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Account names as the file gives them, each in quotes, with line breaks and other invisible or
 // reordering characters shown as codes: a crafted name cannot pass for lines of the summary.
@@ -84,21 +80,12 @@ QString import_summary(const store::ScriptCheck& check) {
   return lines.join(QLatin1Char('\n'));
 }
 
-QFrame* card(const QString& name) {
-  auto* frame = new QFrame;
-  frame->setObjectName(name);
-  frame->setAttribute(Qt::WA_StyledBackground, true);
-  frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; }")
-                           .arg(name, QLatin1String(palette::border_grey)));
-  return frame;
-}
-
 QLabel* card_title(const QString& text) {
-  return make_label(text, helvetica(14, true), QLatin1String(palette::dark_text));
+  return make_label(text, font_of(TypeRole::band_title), QLatin1String(palette::dark_text));
 }
 
 QLabel* card_text(const QString& text) {
-  auto* label = make_label(text, helvetica(10), QLatin1String(palette::caption_grey));
+  auto* label = make_label(text, font_of(TypeRole::body), QLatin1String(palette::caption_grey));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Wrapped at 350 px. The height is fixed from that width: nested layouts do not ask a wrapping
@@ -116,7 +103,7 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
       work(new BackgroundWork(this)) {
   build_screen_header(
       column,
-      {QStringLiteral("📂 DATA MANAGEMENT — Import & Export"), helvetica(18, true),
+      {QStringLiteral("📂 DATA MANAGEMENT — Import & Export"), font_of(TypeRole::title),
        QLatin1String(palette::white), QLatin1String(palette::slate), 70, QMargins(30, 15, 30, 15)},
       QStringLiteral("data_header"));
 
@@ -134,7 +121,7 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   rows->addLayout(cards);
   rows->addSpacing(20);
 
-  QFrame* import_card = card(QStringLiteral("import_card"));
+  QFrame* import_card = make_card(QStringLiteral("import_card"));
   auto* in = new QVBoxLayout(import_card);
   in->setContentsMargins(25, 25, 25, 25);
   in->setSpacing(0);
@@ -146,30 +133,30 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   in->addSpacing(15);
   auto* path_row = new QHBoxLayout;
   path_row->setSpacing(0);
-  import_path_var = new QLineEdit;
+  // 40 characters wide, giving way to BROWSE when the window is narrow.
+  import_path_var = new ShrinkingEntry(40, 12);
   import_path_var->setObjectName(QStringLiteral("import_path_var"));
-  import_path_var->setMinimumWidth(entry_width(import_path_var, 40));
   path_row->addWidget(import_path_var, 1);
   path_row->addSpacing(10);
-  browse_btn = make_button(QStringLiteral("BROWSE"), helvetica(9, true), QLatin1String(palette::white),
-                           QLatin1String(palette::primary));
+  browse_btn = make_button(QStringLiteral("BROWSE"), font_of(TypeRole::small_button),
+                           QLatin1String(palette::white), QLatin1String(palette::primary));
   browse_btn->setObjectName(QStringLiteral("browse_btn"));
   path_row->addWidget(browse_btn);
   in->addLayout(path_row);
   in->addSpacing(10 + 5);
-  import_btn =
-      padded_button(QStringLiteral("⬆ IMPORT NOW"), helvetica(12, true), QLatin1String(palette::success), 10);
+  import_btn = padded_button(QStringLiteral("⬆ IMPORT NOW"), font_of(TypeRole::heading),
+                             QLatin1String(palette::success), 10);
   import_btn->setObjectName(QStringLiteral("import_btn"));
   in->addWidget(import_btn);
   in->addSpacing(5);
-  undo_btn =
-      padded_button(QStringLiteral("↩ UNDO LAST IMPORT"), helvetica(10, true), QLatin1String(kUndoGrey), 6);
+  undo_btn = padded_button(QStringLiteral("↩ UNDO LAST IMPORT"), font_of(TypeRole::label),
+                           QLatin1String(palette::orange), 6);
   undo_btn->setObjectName(QStringLiteral("undo_btn"));
   in->addWidget(undo_btn);
   in->addStretch(1);
   cards->addWidget(import_card, 1);
 
-  QFrame* export_card = card(QStringLiteral("export_card"));
+  QFrame* export_card = make_card(QStringLiteral("export_card"));
   auto* out = new QVBoxLayout(export_card);
   out->setContentsMargins(25, 25, 25, 25);
   out->setSpacing(0);
@@ -179,7 +166,7 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
       card_text(QStringLiteral("Export all data as a .sql file for backup or transfer to another system.")),
       0, Qt::AlignLeft);
   out->addSpacing(15 + 30);
-  export_btn = padded_button(QStringLiteral("⬇ EXPORT DATABASE"), helvetica(12, true),
+  export_btn = padded_button(QStringLiteral("⬇ EXPORT DATABASE"), font_of(TypeRole::heading),
                              QLatin1String(palette::purple), 10);
   export_btn->setObjectName(QStringLiteral("export_btn"));
   out->addWidget(export_btn);
@@ -187,13 +174,13 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   cards->addWidget(export_card, 1);
 
   // The preview panel takes the remaining height.
-  QFrame* preview_panel = card(QStringLiteral("preview_panel"));
+  QFrame* preview_panel = make_card(QStringLiteral("preview_panel"));
   auto* panel = new QVBoxLayout(preview_panel);
   panel->setContentsMargins(1, 1, 1, 1);  // inside the border
   panel->setSpacing(0);
-  auto* heading = make_label(QStringLiteral("📄 SQL FILE PREVIEW"), helvetica(12, true),
+  auto* heading = make_label(QStringLiteral("📄 SQL FILE PREVIEW"), font_of(TypeRole::heading),
                              QLatin1String(palette::dark_text), QLatin1String(palette::heading_background));
-  heading->setStyleSheet(heading->styleSheet() + QStringLiteral(" padding: 8px 15px;"));
+  heading->setObjectName(QStringLiteral("preview_heading"));
   heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   panel->addWidget(heading);
   auto* preview_holder = new QVBoxLayout;
@@ -201,8 +188,6 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   sql_preview = new MappedTextView;
   sql_preview->setObjectName(QStringLiteral("sql_preview"));
   sql_preview->setFont(courier(10));
-  sql_preview->setStyleSheet(QStringLiteral("MappedTextView { color: %1; background: %2; border: none; }")
-                                 .arg(QLatin1String(kPreviewText), QLatin1String(kPreviewBackground)));
   sql_preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sql_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sql_preview->setPlainText(QStringLiteral("-- Select a .sql file to preview its contents here...\n"));
@@ -211,8 +196,9 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   rows->addWidget(preview_panel, 1);
 
   rows->addSpacing(10);
-  data_status = make_label(QString(), helvetica(10), QLatin1String(palette::caption_grey),
-                           QLatin1String(palette::screen_background));
+  // A long path or message is elided, never widening the screen.
+  data_status = new ElidedLabel;
+  data_status->setFont(font_of(TypeRole::body));
   data_status->setObjectName(QStringLiteral("data_status"));
   data_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   rows->addWidget(data_status);
@@ -233,9 +219,9 @@ DataManagementScreen::~DataManagementScreen() {
 bool DataManagementScreen::busy() const { return work->busy() || sql_preview->loading(); }
 
 void DataManagementScreen::_set_status(const QString& text, const char* colour) {
-  data_status->setText(text);
-  data_status->setStyleSheet(QStringLiteral("color: %1; background: %2;")
-                                 .arg(QLatin1String(colour), QLatin1String(palette::screen_background)));
+  data_status->show_text(text);
+  set_colours(data_status, QLatin1String(colour), QLatin1String(palette::screen_background));
+  restyle(data_status);
 }
 
 void DataManagementScreen::_refresh_undo() {
@@ -255,10 +241,14 @@ void DataManagementScreen::browse_sql_file() {
   if (path.isEmpty()) return;
   import_path_var->setText(path);
   sql_preview->load_file(path, [this, path](const QString& error, qint64 lines) {
-    if (!error.isEmpty())
-      _set_status(QStringLiteral("Error reading file: %1").arg(error), palette::danger);
-    else
-      _set_status(QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(lines), kLoadedBlue);
+    if (!error.isEmpty()) {
+      // The path names the chosen file, so the preview must not go on showing the one before.
+      sql_preview->setPlainText(QString());
+      _set_status(QStringLiteral("Error reading file: %1 — the preview is cleared.").arg(error),
+                  palette::danger);
+    } else {
+      _set_status(QStringLiteral("Loaded: %1 (%2 lines)").arg(path).arg(lines), palette::primary_active);
+    }
   });
 }
 

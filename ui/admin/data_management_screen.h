@@ -9,7 +9,7 @@
 #include "ui/shell/screen.h"
 
 class BackgroundWork;
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 class MappedTextView;
 class QPushButton;
@@ -37,16 +37,8 @@ class DataManagementScreen : public Screen {
   // Whether an import, export, restore or file reading is running.
   bool busy() const;
 
-  QLineEdit* import_path_var = nullptr;
-  MappedTextView* sql_preview = nullptr;
-  QLabel* data_status = nullptr;
-  QPushButton* browse_btn = nullptr;
-  QPushButton* import_btn = nullptr;
-  QPushButton* undo_btn = nullptr;
-  QPushButton* export_btn = nullptr;
-  BackgroundWork* work = nullptr;
-
  private:
+  // `colour`: a palette name's value (palette.h).
   void _set_status(const QString& text, const char* colour);
   // Shows the backup just written in the preview.
   void _read_back(const QString& path);
@@ -55,4 +47,13 @@ class DataManagementScreen : public Screen {
   void _run_import(const QString& path, const std::shared_ptr<store::ScriptCheck>& check);
   // `set_aside`: the line naming the work since the import, or empty.
   void _ask_undo(const store::SafetyCopy& copy, const QString& set_aside);
+
+  QLineEdit* import_path_var = nullptr;
+  MappedTextView* sql_preview = nullptr;
+  ElidedLabel* data_status = nullptr;
+  QPushButton* browse_btn = nullptr;
+  QPushButton* import_btn = nullptr;
+  QPushButton* undo_btn = nullptr;
+  QPushButton* export_btn = nullptr;
+  BackgroundWork* work = nullptr;
 };

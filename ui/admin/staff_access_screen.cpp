@@ -1,11 +1,15 @@
 #include "ui/admin/staff_access_screen.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 #include <string>
 
@@ -15,10 +19,10 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
-
-constexpr const char* kFormBlue = "#2980b9";
 
 // Overwrites a copy of the password once it has served, so no freed buffer keeps it.
 class Wiped {
@@ -35,12 +39,6 @@ class Wiped {
   std::string& text_;
 };
 
-QLabel* form_label(const QString& text) {
-  auto* label = make_label(text, helvetica(10, true), QStringLiteral("black"), QStringLiteral("white"));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return label;
-}
-
 // The panel's own content area stays empty; `area` goes below it and both share the spare height.
 void add_second_area(QFrame* panel, QWidget* area) {
   if (auto* column = qobject_cast<QVBoxLayout*>(panel->layout())) column->addWidget(area, 1);
@@ -52,13 +50,21 @@ QWidget* white_area(const QString& name) {
   return area;
 }
 
+// A name as the question shows it: elided in the middle to half the screen's width, so that the box
+// stays on the screen whatever the name's length.
+QString shown_name(const QWidget* near, const QString& name) {
+  const QScreen* screen = near->screen() ? near->screen() : QGuiApplication::primaryScreen();
+  const int width = screen ? screen->availableGeometry().width() / 2 : 500;
+  return QFontMetrics(QApplication::font("QMessageBox")).elidedText(name, Qt::ElideMiddle, width);
+}
+
 }  // namespace
 
 StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
     : Screen(context, ScreenId::staff_access, QStringLiteral("staff_access_screen")) {
   build_screen_header(
       column,
-      {QStringLiteral("🛡️ STAFF ACCESS & LOGIN MANAGEMENT"), helvetica(20, true),
+      {QStringLiteral("🛡️ STAFF ACCESS & LOGIN MANAGEMENT"), font_of(TypeRole::figure_small),
        QLatin1String(palette::white), QLatin1String(palette::slate_header), 80, QMargins(30, 20, 30, 20)},
       QStringLiteral("staff_header"));
 
@@ -71,7 +77,7 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
 
   // Left: the form.
   auto [form_panel, form_content] =
-      build_panel(body, QStringLiteral("➕ Create New Staff Login"), QLatin1String(kFormBlue));
+      build_panel(body, QStringLiteral("➕ Create New Staff Login"), QLatin1String(palette::primary_active));
   form_panel->setObjectName(QStringLiteral("create_panel"));
   QWidget* form_area = white_area(QStringLiteral("form_area"));
   add_second_area(form_panel, form_area);
@@ -84,7 +90,7 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
   password_entry = new QLineEdit;
   password_entry->setObjectName(QStringLiteral("password_entry"));
   password_entry->setEchoMode(QLineEdit::Password);
-  password_entry->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+  password_entry->setProperty("secret", true);
   role_combo = new QComboBox;
   role_combo->setObjectName(QStringLiteral("role_combo"));
   role_combo->setEditable(false);
@@ -94,20 +100,20 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
   role_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   for (QLineEdit* entry : {username_entry, password_entry}) entry->setMinimumWidth(entry_width(entry, 20));
 
-  form->addWidget(form_label(QStringLiteral("Username")));
+  form->addWidget(field_label(QStringLiteral("Username")));
   form->addSpacing(5);
   form->addWidget(username_entry);
   form->addSpacing(15);
-  form->addWidget(form_label(QStringLiteral("Password")));
+  form->addWidget(field_label(QStringLiteral("Password")));
   form->addSpacing(5);
   form->addWidget(password_entry);
   form->addSpacing(15);
-  form->addWidget(form_label(QStringLiteral("Role")));
+  form->addWidget(field_label(QStringLiteral("Role")));
   form->addSpacing(5);
   form->addWidget(role_combo);
   form->addSpacing(25);
-  register_btn =
-      padded_button(QStringLiteral("REGISTER STAFF"), helvetica(11, true), QLatin1String(kFormBlue), 10);
+  register_btn = padded_button(QStringLiteral("REGISTER STAFF"), font_of(TypeRole::button),
+                               QLatin1String(palette::primary_active), 10);
   register_btn->setObjectName(QStringLiteral("register_btn"));
   form->addWidget(register_btn);
   form->addStretch(1);
@@ -130,7 +136,7 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
   user_tree->set_visible_rows(15);
   list_column->addWidget(user_tree, 1);
   list_column->addSpacing(10);
-  remove_btn = padded_button(QStringLiteral("REMOVE SELECTED ACCESS"), helvetica(10, true),
+  remove_btn = padded_button(QStringLiteral("REMOVE SELECTED ACCESS"), font_of(TypeRole::label),
                              QLatin1String(palette::danger), 5);
   remove_btn->setObjectName(QStringLiteral("remove_btn"));
   list_column->addWidget(remove_btn, 0, Qt::AlignRight);
@@ -139,6 +145,9 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
 
   connect(register_btn, &QPushButton::clicked, this, guarded(this, [this] { commit_user(); }));
   connect(remove_btn, &QPushButton::clicked, this, guarded(this, [this] { delete_selected(); }));
+  // Return in either entry registers, as the button does.
+  for (QLineEdit* entry : {username_entry, password_entry})
+    connect(entry, &QLineEdit::returnPressed, this, guarded(this, [this] { commit_user(); }));
 
   refresh_user_tree(user_tree);
 }
@@ -147,7 +156,7 @@ void StaffAccessScreen::refresh_user_tree(ListView* tree) {
   tree->clear_rows();
   std::vector<ListRow> rows;
   for (const store::UserRow& user : store::get_all_users())
-    rows.push_back({{QString::fromStdString(user.username), QString::fromStdString(user.role)}, {}});
+    rows.push_back({{q(user.username), q(user.role)}, {}});
   tree->set_rows(std::move(rows));
 }
 
@@ -170,8 +179,9 @@ void StaffAccessScreen::delete_selected() {
   const int row = user_tree->topmost_selected_row();
   if (row < 0) return;
   const QString username = user_tree->cell(row, 0);
-  if (!dialogs().ask_yes_no_default_no(this, QStringLiteral("Confirm"),
-                                       QStringLiteral("Remove access for %1?").arg(username)))
+  if (!dialogs().ask_yes_no_default_no(
+          this, QStringLiteral("Confirm"),
+          QStringLiteral("Remove access for %1?").arg(shown_name(this, username))))
     return;
   if (show_outcome(this, store::delete_user(username.toStdString()), QStringLiteral("Success")))
     refresh_user_tree(user_tree);

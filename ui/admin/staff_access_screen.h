@@ -21,6 +21,7 @@ class StaffAccessScreen : public Screen {
   // "REMOVE SELECTED ACCESS": removes the first selected account in list order, once confirmed.
   void delete_selected();
 
+ private:
   QLineEdit* username_entry = nullptr;
   QLineEdit* password_entry = nullptr;
   QComboBox* role_combo = nullptr;

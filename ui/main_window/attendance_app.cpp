@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/dates.h"
+#include "ui/admin/admin_style.h"
 #include "ui/admin/data_management_screen.h"
 #include "ui/admin/staff_access_screen.h"
 #include "ui/attendance/attendance_screen.h"
@@ -241,8 +242,8 @@ const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
        },
        nullptr},
       {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, nullptr},
-      {ScreenId::staff_access, "🛡️", "Staff Access", true, make<StaffAccessScreen>, nullptr},
-      {ScreenId::data_management, "📂", "Data Mgmt", true, make<DataManagementScreen>, nullptr},
+      {ScreenId::staff_access, "🛡️", "Staff Access", true, make<StaffAccessScreen>, admin_style_rules},
+      {ScreenId::data_management, "📂", "Data Mgmt", true, make<DataManagementScreen>, admin_style_rules},
       {ScreenId::reports, "📊", "Reports", false, make<ReportsScreen>, nullptr},
   };
   return table;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,9 +21,12 @@
 #include "store/connection.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
+#include "tests/ui/admin/fits.h"
+#include "ui/admin/admin_widgets.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"
 #include "ui/admin/work_progress_dialog.h"
+#include "ui/shell/palette.h"
 
 namespace {
 
@@ -82,16 +86,21 @@ class DataManagementTest : public testsupport::ScreenFixture {
     wait_for_work();
   }
 
-  QString status() const { return screen->data_status->text(); }
+  QLineEdit* path_entry() const { return find<QLineEdit>("import_path_var"); }
+  MappedTextView* preview() const { return find<MappedTextView>("sql_preview"); }
+  ElidedLabel* status_line() const { return find<ElidedLabel>("data_status"); }
+  WorkProgressDialog* progress() const { return root->findChild<WorkProgressDialog*>("progress_dialog"); }
+  QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+  QString status() const { return status_line()->text(); }
   QString status_colour() const {
-    screen->data_status->ensurePolished();
-    return screen->data_status->palette().color(QPalette::WindowText).name();
+    status_line()->ensurePolished();
+    return status_line()->palette().color(QPalette::WindowText).name();
   }
 
   void import_file(const QString& path, bool confirm = true) {
-    retype(screen->import_path_var, path);
+    retype(path_entry(), path);
     boxes->answers = {confirm};
-    press(screen->import_btn);
+    press(button("import_btn"));
   }
 
   DataManagementScreen* screen = nullptr;
@@ -105,20 +114,20 @@ TEST_F(DataManagementTest, StartsEmptyWithTheStartingTextAndReady) {
   ASSERT_NE(screen, nullptr);
 
   EXPECT_EQ(screen->findChild<QLabel*>("data_header_title")->text(), "📂 DATA MANAGEMENT — Import & Export");
-  EXPECT_EQ(screen->import_path_var->objectName(), "import_path_var");
-  EXPECT_TRUE(screen->import_path_var->text().isEmpty());
-  EXPECT_EQ(screen->sql_preview->objectName(), "sql_preview");
-  EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);
-  EXPECT_EQ(screen->sql_preview->font().family(), "Courier");
-  EXPECT_EQ(screen->sql_preview->font().pointSize(), 10);
-  screen->sql_preview->ensurePolished();
-  EXPECT_EQ(screen->sql_preview->palette().color(QPalette::Text).name(), "#a6e3a1");
-  EXPECT_EQ(screen->sql_preview->palette().color(QPalette::Base).name(), "#1e1e2e");
-  EXPECT_EQ(screen->data_status->objectName(), "data_status");
+  EXPECT_EQ(path_entry()->objectName(), "import_path_var");
+  EXPECT_TRUE(path_entry()->text().isEmpty());
+  EXPECT_EQ(preview()->objectName(), "sql_preview");
+  EXPECT_EQ(preview()->toPlainText(), kStartText);
+  EXPECT_EQ(preview()->font().family(), "Courier");
+  EXPECT_EQ(preview()->font().pointSize(), 10);
+  preview()->ensurePolished();
+  EXPECT_EQ(preview()->palette().color(QPalette::Text).name(), "#a6e3a1");
+  EXPECT_EQ(preview()->palette().color(QPalette::Base).name(), "#1e1e2e");
+  EXPECT_EQ(status_line()->objectName(), "data_status");
   EXPECT_EQ(status(), "Ready");
   EXPECT_EQ(status_colour(), "#7f8c8d");
-  EXPECT_EQ(screen->undo_btn->text(), "↩ UNDO LAST IMPORT");
-  EXPECT_FALSE(screen->undo_btn->isEnabled());  // no safety copy yet
+  EXPECT_EQ(button("undo_btn")->text(), "↩ UNDO LAST IMPORT");
+  EXPECT_FALSE(button("undo_btn")->isEnabled());  // no safety copy yet
 
   root.reset();
   sign_in(QStringLiteral("teacher"));
@@ -172,14 +181,14 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
   EXPECT_TRUE(message.startsWith("Import failed: ")) << message.toStdString();
   EXPECT_EQ(status(), "❌ " + message);
   EXPECT_EQ(status_colour(), "#e74c3c");
-  EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);  // the import leaves the preview alone
+  EXPECT_EQ(preview()->toPlainText(), kStartText);  // the import leaves the preview alone
   // The statements before the failing one stay applied.
   EXPECT_EQ(count_rows("courses WHERE course_name = 'Pottery'"), 1);
   EXPECT_EQ(count_rows("courses WHERE course_name = 'Arts'"), 0);
   EXPECT_EQ(count_rows("courses WHERE course_name = 'Never'"), 0);
 
   // The copy taken before the import holds the database as it was.
-  ASSERT_TRUE(screen->undo_btn->isEnabled());
+  ASSERT_TRUE(button("undo_btn")->isEnabled());
   const std::vector<std::string> copies = copies_made();
   ASSERT_EQ(copies.size(), 1u);
   const std::string& name = copies[0];
@@ -193,7 +202,7 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
 
   boxes->shown.clear();
   boxes->answers = {false};
-  press(screen->undo_btn);
+  press(button("undo_btn"));
   EXPECT_EQ(boxes->shown,
             std::vector<ShownDialog>{
                 asked("Confirm Undo", "Restore the database as it was before the import of " + time + "?")});
@@ -201,13 +210,13 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
 
   boxes->shown.clear();
   boxes->answers = {true};
-  press(screen->undo_btn);
+  press(button("undo_btn"));
   EXPECT_EQ(boxes->shown.size(), 1u);  // the question only
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(status(), "✅ Database restored to " + time + ".");
   EXPECT_EQ(status_colour(), "#27ae60");
-  EXPECT_FALSE(screen->undo_btn->isEnabled());  // that import is undone
-  EXPECT_EQ(copies_made().size(), 2u);          // and the database before the undo kept
+  EXPECT_FALSE(button("undo_btn")->isEnabled());  // that import is undone
+  EXPECT_EQ(copies_made().size(), 2u);            // and the database before the undo kept
 }
 
 TEST_F(DataManagementTest, ASuccessfulImportAndAFolderPathReportTheStoresMessages) {
@@ -242,16 +251,16 @@ TEST_F(DataManagementTest, ABackupsFileInTheWayCancelsTheImportWithNothingChange
   EXPECT_EQ(status(), "❌ " + message);
   EXPECT_EQ(status_colour(), "#e74c3c");
   EXPECT_EQ(snapshot(), before);
-  EXPECT_FALSE(screen->undo_btn->isEnabled());
+  EXPECT_FALSE(button("undo_btn")->isEnabled());
 }
 
 TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUnreadableFiles) {
   open_screen();
   // Cancelled: nothing changes.
-  press(screen->browse_btn);
+  press(button("browse_btn"));
   EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{
                               box("open_file", "Select SQL File", "SQL Files (*.sql);;All Files (*)")});
-  EXPECT_TRUE(screen->import_path_var->text().isEmpty());
+  EXPECT_TRUE(path_entry()->text().isEmpty());
   EXPECT_EQ(status(), "Ready");
 
   struct Case {
@@ -269,34 +278,52 @@ TEST_F(DataManagementTest, BrowseShowsTheWholeTextWithExactLineCountAndReportsUn
   for (const Case& c : cases) {
     write_file("pick.sql", c.bytes);
     boxes->file_names = {"pick.sql"};
-    press(screen->browse_btn);
-    EXPECT_EQ(screen->sql_preview->toPlainText(), c.text);
+    press(button("browse_btn"));
+    EXPECT_EQ(preview()->toPlainText(), c.text);
     EXPECT_EQ(status(), QStringLiteral("Loaded: pick.sql (%1 lines)").arg(c.lines));
     EXPECT_EQ(status_colour(), "#2980b9");
   }
 
-  write_file("broken.sql", "SELECT 1;\n\xff\xfe");
-  boxes->file_names = {"broken.sql"};
-  press(screen->browse_btn);
-  EXPECT_EQ(status(), "Error reading file: the file is not valid UTF-8 text (byte 0xFF at offset 10)");
-  EXPECT_EQ(status_colour(), "#e74c3c");
-  EXPECT_EQ(screen->sql_preview->toPlainText(), "-- Ünïcödé 🎓\n");  // the previous content stays
-  EXPECT_EQ(screen->import_path_var->text(), "broken.sql");
-  EXPECT_EQ(boxes->shown.back().kind, "open_file");  // the status line only, no box
+  // A file that cannot be shown clears the preview: the path names it, so the text of the one
+  // before must not stay. The view checks a large file's end after showing its start.
+  fs::create_directory("folder.sql");
+  struct Failed {
+    std::string name, bytes;
+    QString error;
+  } failed[] = {
+      {"broken.sql", "SELECT 1;\n\xff\xfe", "the file is not valid UTF-8 text (byte 0xFF at offset 10)"},
+      {"late.sql", std::string(3 << 20, 'x') + "\n\xC0\x80",
+       "the file is not valid UTF-8 text (byte 0xC0 at offset 3145729)"},
+      {"folder.sql", "", "folder.sql is a folder"},
+  };
+  for (const Failed& c : failed) {
+    boxes->file_names = {"pick.sql"};
+    press(button("browse_btn"));
+    ASSERT_EQ(preview()->toPlainText(), "-- Ünïcödé 🎓\n");
+    if (!c.bytes.empty()) write_file(c.name, c.bytes);
+    boxes->shown.clear();
+    boxes->file_names = {QString::fromStdString(c.name)};
+    press(button("browse_btn"));
+    EXPECT_EQ(status(), "Error reading file: " + c.error + " — the preview is cleared.");
+    EXPECT_EQ(status_colour(), "#e74c3c");
+    EXPECT_EQ(preview()->toPlainText(), "") << c.name;
+    EXPECT_EQ(path_entry()->text(), QString::fromStdString(c.name));
+    EXPECT_EQ(boxes->shown.size(), 1u);  // the status line only, no box
+  }
 
   // Cancelling either dialog later leaves path, preview and status line as they are.
   const QString status_before = status();
-  for (QPushButton* button : {screen->browse_btn, screen->export_btn}) {
-    press(button);
-    EXPECT_EQ(screen->import_path_var->text(), "broken.sql");
-    EXPECT_EQ(screen->sql_preview->toPlainText(), "-- Ünïcödé 🎓\n");
+  for (const char* name : {"browse_btn", "export_btn"}) {
+    press(button(name));
+    EXPECT_EQ(path_entry()->text(), "folder.sql");
+    EXPECT_EQ(preview()->toPlainText(), "");
     EXPECT_EQ(status(), status_before);
   }
 }
 
 TEST_F(DataManagementTest, ExportSuggestsATimedNameAndShowsTheBackupItWrote) {
   open_screen();
-  press(screen->export_btn);  // cancelled
+  press(button("export_btn"));  // cancelled
   ASSERT_EQ(boxes->shown.size(), 1u);
   const ShownDialog asked = boxes->shown[0];
   EXPECT_EQ(asked.kind, "save_file");
@@ -308,34 +335,34 @@ TEST_F(DataManagementTest, ExportSuggestsATimedNameAndShowsTheBackupItWrote) {
       << asked.extra.toStdString();
   EXPECT_TRUE(asked.extra.contains("orvinta_backup_" + stamp)) << asked.extra.toStdString();
   EXPECT_EQ(status(), "Ready");
-  EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);
+  EXPECT_EQ(preview()->toPlainText(), kStartText);
 
   boxes->shown.clear();
   boxes->file_names = {"out.sql"};
-  press(screen->export_btn);
+  press(button("export_btn"));
   EXPECT_EQ(boxes->last(), box("info", "Success", "Database exported to out.sql"));
   EXPECT_EQ(status(), "✅ Exported to: out.sql");
   EXPECT_EQ(status_colour(), "#27ae60");
-  const QString preview = screen->sql_preview->toPlainText();
-  EXPECT_TRUE(preview.startsWith("-- Orvinta Database Export\n")) << preview.left(80).toStdString();
-  EXPECT_EQ(preview, QString::fromStdString(read_file("out.sql")));
+  const QString backup = preview()->toPlainText();
+  EXPECT_TRUE(backup.startsWith("-- Orvinta Database Export\n")) << backup.left(80).toStdString();
+  EXPECT_EQ(backup, QString::fromStdString(read_file("out.sql")));
 
   // The backup ends without a line break: BROWSE counts exactly its lines.
   const std::string written = read_file("out.sql");
   ASSERT_NE(written.back(), '\n');
   const auto lines = std::count(written.begin(), written.end(), '\n') + 1;
   boxes->file_names = {"out.sql"};
-  press(screen->browse_btn);
+  press(button("browse_btn"));
   EXPECT_EQ(status(), QStringLiteral("Loaded: out.sql (%1 lines)").arg(lines));
 
   boxes->shown.clear();
   boxes->file_names = {"no-such-folder/out.sql"};
-  press(screen->export_btn);
+  press(button("export_btn"));
   ASSERT_EQ(boxes->shown.size(), 2u);
   EXPECT_EQ(boxes->last().kind, "error");
   EXPECT_TRUE(boxes->last().text.startsWith("Export failed: ")) << boxes->last().text.toStdString();
   EXPECT_EQ(status(), "❌ " + boxes->last().text);
-  EXPECT_EQ(screen->sql_preview->toPlainText(), preview);
+  EXPECT_EQ(preview()->toPlainText(), backup);
 }
 
 TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowKeepsWorking) {
@@ -354,14 +381,14 @@ TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowK
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     if (!screen->busy()) return;
     ++ticks_while_busy;
-    const auto* dialog = screen->work->progress_dialog();
+    const auto* dialog = progress();
     dialog_seen_modal = dialog_seen_modal || (dialog && dialog->isVisible() && dialog->isModal());
   });
   ticker.start(5);
 
-  retype(screen->import_path_var, "long.sql");
+  retype(path_entry(), "long.sql");
   boxes->answers = {true};
-  click(screen->import_btn);
+  click(button("import_btn"));
   ASSERT_TRUE(screen->busy());
   // Neither a second import nor an export starts meanwhile, and closing the window waits.
   boxes->answers = {true};
@@ -374,7 +401,7 @@ TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowK
   wait_for_work();
   EXPECT_GT(ticks_while_busy, 0);
   EXPECT_TRUE(dialog_seen_modal);
-  const WorkProgressDialog* dialog = screen->work->progress_dialog();
+  const WorkProgressDialog* dialog = progress();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->value(), dialog->maximum());
   EXPECT_FALSE(dialog->isVisible());
@@ -434,7 +461,7 @@ TEST_F(DataManagementTest, UndoAfterLaterWorkNamesItAndKeepsACopyOfIt) {
   write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
   open_screen();
   import_file("good.sql");
-  ASSERT_TRUE(screen->undo_btn->isEnabled());
+  ASSERT_TRUE(button("undo_btn")->isEnabled());
   for (int i = 0; i < 3; ++i)
     run_sql(
         "INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('S-1', 100, NULL, "
@@ -446,7 +473,7 @@ TEST_F(DataManagementTest, UndoAfterLaterWorkNamesItAndKeepsACopyOfIt) {
 
   boxes->shown.clear();
   boxes->answers = {true};
-  press(screen->undo_btn);
+  press(button("undo_btn"));
   ASSERT_EQ(boxes->shown.size(), 1u);
   const ShownDialog question = boxes->shown[0];
   EXPECT_EQ(question.title, "Confirm Undo");
@@ -456,12 +483,73 @@ TEST_F(DataManagementTest, UndoAfterLaterWorkNamesItAndKeepsACopyOfIt) {
       "courses 1 row.\nThe database as it is now is kept first as a safety copy of its own."))
       << question.text.toStdString();
   EXPECT_EQ(snapshot(), before_import);
-  EXPECT_FALSE(screen->undo_btn->isEnabled());
+  EXPECT_FALSE(button("undo_btn")->isEnabled());
 
   const std::vector<std::string> copies = copies_made();
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[1].rfind("brellin-before-undo-", 0), 0u) << copies[1];
   EXPECT_EQ(snapshot("backups/" + copies[1]), later_work);
+}
+
+// At the smallest window the path box stays clear of BROWSE and a long status line is elided with
+// the whole text as its tooltip, so nothing widens the screen.
+TEST_F(DataManagementTest, FitsTheSmallestWindowWithALongPath) {
+  open_screen();
+  root->resize(1100, 680);
+  testsupport::settle();
+  const std::string name = std::string(200, 'n') + ".sql";
+  write_file(name, "SELECT 1;");
+  boxes->file_names = {QString::fromStdString(name)};
+  press(button("browse_btn"));
+  EXPECT_EQ(status(), QStringLiteral("Loaded: %1 (1 lines)").arg(QString::fromStdString(name)));
+  EXPECT_TRUE(status_line()->elided());
+  EXPECT_EQ(root->size(), QSize(1100, 680));
+  testsupport::expect_texts_fit(screen);
+}
+
+// Enabled and disabled, the undo button is told apart at a glance: greyed in the disabled colours,
+// otherwise in a colour of its own.
+TEST_F(DataManagementTest, TheUndoButtonLooksDisabledUntilThereIsAnImportToUndo) {
+  write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  open_screen();
+  QPushButton* undo = button("undo_btn");
+  const auto background = [undo] { return undo->grab().toImage().pixelColor(2, 2); };
+  ASSERT_FALSE(undo->isEnabled());
+  const QColor off = background();
+  EXPECT_EQ(off.name(), palette::disabled_background);
+  import_file("good.sql");
+  ASSERT_TRUE(undo->isEnabled());
+  const QColor on = background();
+  const int apart =
+      std::abs(on.red() - off.red()) + std::abs(on.green() - off.green()) + std::abs(on.blue() - off.blue());
+  EXPECT_GT(apart, 150) << on.name().toStdString() << " against " << off.name().toStdString();
+}
+
+// An import that waits for another copy of the program to finish writing shows the busy pointer
+// for as long as its dialog is up, and gives the pointer back afterwards.
+TEST_F(DataManagementTest, WaitingForAnotherCopysLockShowsTheBusyPointer) {
+  write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  open_screen();
+  SQLite::Database other("brellin.db", SQLite::OPEN_READWRITE);
+  other.exec("BEGIN IMMEDIATE");
+  other.exec("INSERT INTO courses (course_name) VALUES ('Held')");
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  retype(path_entry(), "good.sql");
+  boxes->answers = {true};
+  click(button("import_btn"));
+  // The check reads; the import itself waits for the other copy's write to end.
+  QTRY_VERIFY_WITH_TIMEOUT(
+      progress() && progress()->isVisible() && progress()->labelText().startsWith("Importing"), 60000);
+  ASSERT_TRUE(screen->busy());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+  other.exec("COMMIT");
+  wait_for_work();
+  EXPECT_FALSE(progress()->isVisible());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(count_rows("courses WHERE course_name = 'Held'"), 1);
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 #include "ui/admin/staff_access_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 
 #include "store/users.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
+#include "tests/ui/admin/fits.h"
 
 namespace {
 
@@ -26,10 +31,15 @@ class StaffAccessTest : public testsupport::ScreenFixture {
     return screen;
   }
 
+  QLineEdit* entry(const char* name) const { return find<QLineEdit>(name); }
+  QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+  ListView* accounts() const { return find<ListView>("user_tree"); }
+  QComboBox* role() const { return find<QComboBox>("role_combo"); }
+
   QStringList listed() const {
     QStringList rows;
-    for (int row = 0; row < screen->user_tree->row_count(); ++row)
-      rows << screen->user_tree->row_cells(row).join(QStringLiteral("/"));
+    for (int row = 0; row < accounts()->row_count(); ++row)
+      rows << accounts()->row_cells(row).join(QStringLiteral("/"));
     return rows;
   }
 
@@ -44,8 +54,8 @@ class StaffAccessTest : public testsupport::ScreenFixture {
   }
 
   void type_account(const QString& name, const QString& password) {
-    enter(screen->username_entry, name);
-    enter(screen->password_entry, password);
+    enter(entry("username_entry"), name);
+    enter(entry("password_entry"), password);
   }
 
   StaffAccessScreen* screen = nullptr;
@@ -61,19 +71,20 @@ TEST_F(StaffAccessTest, ListsTheAccountsUnderTheFormWithAMaskedPasswordAndTheOne
 
   EXPECT_EQ(screen->findChild<QLabel*>("staff_header_title")->text(),
             "🛡️ STAFF ACCESS & LOGIN MANAGEMENT");
-  EXPECT_EQ(screen->user_tree->row_model()->headings(), QStringList({"Username", "Role"}));
+  EXPECT_EQ(accounts()->row_model()->headings(), QStringList({"Username", "Role"}));
   EXPECT_EQ(listed(), QStringList({"admin/admin", "teacher/teacher", "zed/clerk"}));  // storage order
-  EXPECT_EQ(screen->password_entry->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(screen->password_entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                       screen->password_entry),
+  EXPECT_EQ(entry("password_entry")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(entry("password_entry")
+                ->style()
+                ->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, entry("password_entry")),
             '*');
-  ASSERT_EQ(screen->role_combo->count(), 1);
-  EXPECT_EQ(screen->role_combo->currentText(), "admin");
-  EXPECT_FALSE(screen->role_combo->isEditable());
-  EXPECT_EQ(screen->register_btn->text(), "REGISTER STAFF");
-  EXPECT_EQ(screen->remove_btn->text(), "REMOVE SELECTED ACCESS");
+  ASSERT_EQ(role()->count(), 1);
+  EXPECT_EQ(role()->currentText(), "admin");
+  EXPECT_FALSE(role()->isEditable());
+  EXPECT_EQ(button("register_btn")->text(), "REGISTER STAFF");
+  EXPECT_EQ(button("remove_btn")->text(), "REMOVE SELECTED ACCESS");
   // The form begins part way down its panel: the panel's own content area above it stays empty.
-  EXPECT_GT(screen->username_entry->mapTo(screen->findChild<QWidget*>("create_panel"), QPoint()).y(), 60);
+  EXPECT_GT(entry("username_entry")->mapTo(screen->findChild<QWidget*>("create_panel"), QPoint()).y(), 60);
 
   // Any other role gets no screen at all.
   root.reset();
@@ -97,24 +108,24 @@ TEST_F(StaffAccessTest, RegisterRefusesBlanksAndDuplicatesAndTrimsWhatItStores) 
   for (const Case& c : refused) {
     boxes->shown.clear();
     type_account(c.name, c.password);
-    click(screen->register_btn);
+    click(button("register_btn"));
     ASSERT_EQ(boxes->shown.size(), 1u) << c.name.toStdString();
     EXPECT_EQ(boxes->last(), c.box);
     EXPECT_EQ(listed(), QStringList({"admin/admin", "teacher/teacher"}));
-    EXPECT_EQ(screen->username_entry->text(), c.name);  // the entries keep their text
-    EXPECT_EQ(screen->password_entry->text(), c.password);
+    EXPECT_EQ(entry("username_entry")->text(), c.name);  // the entries keep their text
+    EXPECT_EQ(entry("password_entry")->text(), c.password);
   }
   EXPECT_EQ(testsupport::count_rows("users"), 2);
   EXPECT_TRUE(store::verify_login("admin", testsupport::kAdminPassword).ok);  // hash untouched
 
   boxes->shown.clear();
   type_account("  newbie ", "  s3cret pw  ");
-  click(screen->register_btn);
+  click(button("register_btn"));
   EXPECT_EQ(boxes->last(), box("info", "Success", "User created."));
   EXPECT_EQ(listed(), QStringList({"admin/admin", "teacher/teacher", "newbie/admin"}));
-  EXPECT_TRUE(screen->username_entry->text().isEmpty());
-  EXPECT_TRUE(screen->password_entry->text().isEmpty());
-  EXPECT_EQ(screen->role_combo->currentText(), "admin");
+  EXPECT_TRUE(entry("username_entry")->text().isEmpty());
+  EXPECT_TRUE(entry("password_entry")->text().isEmpty());
+  EXPECT_EQ(role()->currentText(), "admin");
   // Signs in with the password as typed without its surrounding blanks, as the sign-in window trims.
   EXPECT_EQ(store::verify_login("newbie", "s3cret pw").role, "admin");
   EXPECT_FALSE(store::verify_login("newbie", "  s3cret pw  ").ok);
@@ -125,12 +136,12 @@ TEST_F(StaffAccessTest, RemoveAsksForTheFirstSelectedAccountAndKeepsTheRootAdmin
   ASSERT_TRUE(store::create_user("ravi", "pw", "admin").ok);
   open_screen();
 
-  click(screen->remove_btn);  // nothing selected
+  click(button("remove_btn"));  // nothing selected
   EXPECT_TRUE(boxes->shown.empty());
 
-  click_row(screen->user_tree, 0);
+  click_row(accounts(), 0);
   boxes->answers = {true};
-  click(screen->remove_btn);
+  click(button("remove_btn"));
   ASSERT_EQ(boxes->shown.size(), 2u);
   EXPECT_EQ(boxes->shown[0], asked("Confirm", "Remove access for admin?"));
   EXPECT_EQ(boxes->shown[1], box("error", "Error", "Cannot delete root admin."));
@@ -138,16 +149,16 @@ TEST_F(StaffAccessTest, RemoveAsksForTheFirstSelectedAccountAndKeepsTheRootAdmin
 
   // Of several selected rows only the first in list order counts, whatever was clicked first.
   boxes->shown.clear();
-  click_row(screen->user_tree, 3);
-  click_row(screen->user_tree, 2, Qt::ControlModifier);
+  click_row(accounts(), 3);
+  click_row(accounts(), 2, Qt::ControlModifier);
   boxes->answers = {false};
-  click(screen->remove_btn);
+  click(button("remove_btn"));
   EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{asked("Confirm", "Remove access for maria?")});
   EXPECT_EQ(listed().size(), 4);
 
   boxes->shown.clear();
   boxes->answers = {true};
-  click(screen->remove_btn);
+  click(button("remove_btn"));
   EXPECT_EQ(boxes->last(), box("info", "Success", "User removed."));
   EXPECT_EQ(listed(), QStringList({"admin/admin", "teacher/teacher", "ravi/admin"}));
 }
@@ -157,13 +168,56 @@ TEST_F(StaffAccessTest, RemovingTheSignedInAccountLeavesTheWindowRunning) {
   ASSERT_TRUE(store::create_user("maria", "pw", "admin").ok);
   ASSERT_TRUE(store::verify_login("maria", "pw").ok);
   open_screen();
-  click_row(screen->user_tree, 2);
+  click_row(accounts(), 2);
   boxes->answers = {true};
-  click(screen->remove_btn);
+  click(button("remove_btn"));
   EXPECT_EQ(boxes->last(), box("info", "Success", "User removed."));
   EXPECT_FALSE(store::verify_login("maria", "pw").ok);
   EXPECT_EQ(app->shown_screen<StaffAccessScreen>(), screen);
   EXPECT_EQ(app->nav_buttons.size(), 8u);
+}
+
+// Return in either entry registers the account, as the button does.
+TEST_F(StaffAccessTest, ReturnInEitherEntryRegisters) {
+  open_screen();
+  for (const char* name : {"password_entry", "username_entry"}) {
+    boxes->shown.clear();
+    type_account(QStringLiteral("by_%1").arg(name), "pw");
+    QTest::keyClick(entry(name), Qt::Key_Return);
+    EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{box("info", "Success", "User created.")}) << name;
+  }
+  EXPECT_EQ(listed(), QStringList({"admin/admin", "teacher/teacher", "by_password_entry/admin",
+                                   "by_username_entry/admin"}));
+  // An empty form is refused as the button refuses it.
+  boxes->shown.clear();
+  QTest::keyClick(entry("username_entry"), Qt::Key_Return);
+  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{box("error", "Error", "Fields cannot be empty.")});
+}
+
+// A very long account name fits the smallest window: the list elides it and the remove question
+// shows it elided, never wider than the screen; a short name is asked about whole.
+TEST_F(StaffAccessTest, ALongAccountNameFitsTheListAndTheQuestion) {
+  const std::string long_name = "clerk_" + std::string(400, 'w');
+  ASSERT_TRUE(store::create_user(long_name, "pw", "admin").ok);
+  open_screen();
+  root->resize(1100, 680);
+  testsupport::settle();
+  ASSERT_EQ(root->size(), QSize(1100, 680));
+  testsupport::expect_texts_fit(screen);
+  ListView* list = accounts();
+  EXPECT_LE(list->header()->length(), list->viewport()->width());  // no column runs past the list
+  EXPECT_NE(list->textElideMode(), Qt::ElideNone);
+
+  click_row(list, 2);
+  boxes->answers = {false};
+  click(button("remove_btn"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const QString text = boxes->last().text;
+  EXPECT_TRUE(text.startsWith("Remove access for clerk_")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("w?")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QChar(0x2026)));  // elided in the middle
+  const int widest = root->screen()->availableGeometry().width();
+  EXPECT_LT(QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(text), widest);
 }
 
 }  // namespace
