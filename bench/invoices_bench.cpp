@@ -54,7 +54,9 @@ class BareList {
     view_->setRootIsDecorated(false);
     view_->setModel(model_.get());
     if (auto* shown = g_window->app->shown_screen<InvoicesScreen>())
-      view_->setGeometry(QRect(shown->inv_tree->mapTo(content, QPoint(0, 0)), shown->inv_tree->size()));
+      view_->setGeometry(
+          QRect(shown->findChild<ListView*>(QStringLiteral("inv_tree"))->mapTo(content, QPoint(0, 0)),
+                shown->findChild<ListView*>(QStringLiteral("inv_tree"))->size()));
     view_->show();
     benchgui::paint_now(view_.get());
     view_->hide();
@@ -82,7 +84,8 @@ void screen_build(benchmark::State& state) {
       [&] { bare.show(""); });
   // The figures count only if the click really built the screen with every invoice.
   auto* shown = window.app->shown_screen<InvoicesScreen>();
-  if (!shown || shown->inv_tree->row_count() != fee_entries() || bare.rows() != fee_entries())
+  if (!shown || shown->findChild<ListView*>(QStringLiteral("inv_tree"))->row_count() != fee_entries() ||
+      bare.rows() != fee_entries())
     state.SkipWithError("the click did not show every invoice");
 }
 
@@ -95,16 +98,17 @@ void search_every_entry(benchmark::State& state) {
     state.SkipWithError("no Invoices screen");
     return;
   }
-  shown->inv_search_var->setText(kEveryEntry);
+  shown->findChild<QLineEdit*>(QStringLiteral("inv_search_var"))->setText(kEveryEntry);
   BareList bare;
   benchgui::paired(
       state,
       [&] {
-        shown->search_btn->click();
-        benchgui::paint_now(shown->inv_tree);
+        shown->findChild<QPushButton*>(QStringLiteral("search_btn"))->click();
+        benchgui::paint_now(shown->findChild<ListView*>(QStringLiteral("inv_tree")));
       },
       [&] { bare.show(kEveryEntry.toStdString()); });
-  if (shown->inv_tree->row_count() != fee_entries() || bare.rows() != fee_entries())
+  if (shown->findChild<ListView*>(QStringLiteral("inv_tree"))->row_count() != fee_entries() ||
+      bare.rows() != fee_entries())
     state.SkipWithError("the search did not list every entry");
 }
 

@@ -23,15 +23,10 @@
 
 namespace {
 
+// Looks of the group and its title: the Invoices rules, by name.
 QGroupBox* titled_group(const QString& title, const QString& name) {
   auto* group = new QGroupBox(title);
   group->setObjectName(name);
-  // Style sheet fonts stay with the group's title; the widgets inside keep their own.
-  group->setStyleSheet(QStringLiteral("QGroupBox#%1 { font: bold 12pt \"Helvetica\"; background: white;"
-                                      " border: 1px solid %2; margin-top: 12px; }"
-                                      "QGroupBox#%1::title { subcontrol-origin: margin; left: 10px;"
-                                      " padding: 0px; background: white; }")
-                           .arg(name, QLatin1String(palette::border_grey)));
   return group;
 }
 
@@ -57,7 +52,7 @@ CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {
   new_course_ent = new QLineEdit;
   new_course_ent->setObjectName(QStringLiteral("new_course_ent"));
   add_row->addWidget(new_course_ent, 1);
-  add_btn = make_themed_button(QStringLiteral("➕ ADD"));
+  QPushButton* add_btn = make_themed_button(QStringLiteral("➕ ADD"));
   add_btn->setObjectName(QStringLiteral("add_btn"));
   add_btn->ensurePolished();
   add_btn->setMinimumWidth(text_width(add_btn, 8) + 16);
@@ -66,13 +61,13 @@ CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {
   left->addSpacing(10);
   course_listbox = new QListWidget;
   course_listbox->setObjectName(QStringLiteral("course_listbox"));
-  course_listbox->setFont(helvetica(10));
+  course_listbox->setFont(font_of(TypeRole::body));
   course_listbox->setSelectionMode(QAbstractItemView::SingleSelection);
   course_listbox->setMinimumHeight(course_listbox->fontMetrics().height() * 10 +
                                    2 * course_listbox->frameWidth());
   left->addWidget(course_listbox, 1);
   left->addSpacing(10);
-  delete_btn = make_themed_button(QStringLiteral("🗑️ DELETE SELECTED"));
+  QPushButton* delete_btn = make_themed_button(QStringLiteral("🗑️ DELETE SELECTED"));
   delete_btn->setObjectName(QStringLiteral("delete_btn"));
   left->addWidget(delete_btn);
   groups->addWidget(courses, 1);
@@ -98,11 +93,9 @@ CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {
   setup_fee_ent->setObjectName(QStringLiteral("setup_fee_ent"));
   right->addWidget(setup_fee_ent);
   right->addSpacing(15);
-  save_fee_btn = make_button(QStringLiteral("💾 SAVE FEE"), helvetica(10, true), QLatin1String(palette::white),
-                             QLatin1String(palette::success));
+  QPushButton* save_fee_btn = padded_button(QStringLiteral("💾 SAVE FEE"), font_of(TypeRole::label),
+                                            QLatin1String(palette::success), 5);
   save_fee_btn->setObjectName(QStringLiteral("save_fee_btn"));
-  save_fee_btn->setStyleSheet(save_fee_btn->styleSheet() +
-                              QStringLiteral("QPushButton { padding-top: 5px; padding-bottom: 5px; }"));
   right->addWidget(save_fee_btn);
   right->addSpacing(20);
   setup_tree = new ListView(nullptr, {{QStringLiteral("Course"), 100}, {QStringLiteral("Fee"), 80}});

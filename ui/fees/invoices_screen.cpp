@@ -22,27 +22,10 @@
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
 
-namespace {
-
-// A plain coloured button with its own inner space around the text.
-QPushButton* padded_button(const QString& text, int points, const char* background, int vertical,
-                           int horizontal) {
-  auto* button =
-      make_button(text, helvetica(points, true), QStringLiteral("white"), QLatin1String(background));
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: %2px %3px; }")
-          .arg(QLatin1String(background))
-          .arg(vertical)
-          .arg(horizontal));
-  return button;
-}
-
-}  // namespace
-
 InvoicesScreen::InvoicesScreen(const ScreenContext& context)
     : Screen(context, ScreenId::invoices, QStringLiteral("invoices_screen")) {
-  HeaderLook look{QStringLiteral("🧾 INVOICE MANAGEMENT"), helvetica(18, true), QStringLiteral("white"),
-                  QLatin1String(palette::dark_text)};
+  HeaderLook look{QStringLiteral("🧾 INVOICE MANAGEMENT"), font_of(TypeRole::title),
+                  QLatin1String(palette::white), QLatin1String(palette::dark_text)};
   look.height = 70;
   look.margins = {30, 15, 30, 15};
   build_screen_header(column, look, QStringLiteral("invoices_header"));
@@ -54,26 +37,21 @@ InvoicesScreen::InvoicesScreen(const ScreenContext& context)
   body_column->setSpacing(0);
   column->addWidget(body, 1);
 
-  auto* bar = new QFrame;
-  bar->setObjectName(QStringLiteral("invoice_filter_bar"));
-  bar->setAttribute(Qt::WA_StyledBackground, true);
-  bar->setStyleSheet(QStringLiteral("#invoice_filter_bar { background: white; border: 1px solid %1; }")
-                         .arg(QLatin1String(palette::border_grey)));
+  QFrame* bar = make_card(QStringLiteral("invoice_filter_bar"));
   auto* bar_row = new QHBoxLayout(bar);
   bar_row->setContentsMargins(20, 15, 20, 15);
   bar_row->setSpacing(0);
-  auto* search_label = new QLabel(QStringLiteral("Search Invoices:"));
-  search_label->setFont(helvetica(10, true));
-  search_label->setStyleSheet(QStringLiteral("background: white;"));
-  bar_row->addWidget(search_label);
+  bar_row->addWidget(field_label(QStringLiteral("Search Invoices:")));
   bar_row->addSpacing(10);
   inv_search_var = new QLineEdit;
   inv_search_var->setObjectName(QStringLiteral("inv_search_var"));
   inv_search_var->setFixedWidth(entry_width(inv_search_var, 40));
   bar_row->addWidget(inv_search_var);
-  search_btn = padded_button(QStringLiteral("🔍 SEARCH"), 9, palette::primary, 6, 12);
+  QPushButton* search_btn = padded_button(QStringLiteral("🔍 SEARCH"), font_of(TypeRole::small_button),
+                                          QLatin1String(palette::primary), 6);
   search_btn->setObjectName(QStringLiteral("search_btn"));
-  refresh_btn = padded_button(QStringLiteral("🔄 REFRESH"), 9, palette::caption_grey, 6, 12);
+  QPushButton* refresh_btn = padded_button(QStringLiteral("🔄 REFRESH"), font_of(TypeRole::small_button),
+                                           QLatin1String(palette::caption_grey), 6);
   refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
   bar_row->addSpacing(10);
   bar_row->addWidget(search_btn);
@@ -102,9 +80,12 @@ InvoicesScreen::InvoicesScreen(const ScreenContext& context)
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 15, 0, 15);
   buttons->setSpacing(0);
-  view_btn = padded_button(QStringLiteral("📄 VIEW / PRINT INVOICE"), 10, palette::success, 8, 20);
+  // Their 20 px sides come from the Invoices rules.
+  QPushButton* view_btn = padded_button(QStringLiteral("📄 VIEW / PRINT INVOICE"), font_of(TypeRole::label),
+                                        QLatin1String(palette::success), 8);
   view_btn->setObjectName(QStringLiteral("view_btn"));
-  manual_btn = padded_button(QStringLiteral("➕ CREATE MANUAL INVOICE"), 10, palette::slate, 8, 20);
+  QPushButton* manual_btn = padded_button(QStringLiteral("➕ CREATE MANUAL INVOICE"), font_of(TypeRole::label),
+                                          QLatin1String(palette::slate), 8);
   manual_btn->setObjectName(QStringLiteral("manual_btn"));
   buttons->addWidget(view_btn);
   buttons->addStretch(1);

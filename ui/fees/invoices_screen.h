@@ -4,7 +4,6 @@
 
 class ListView;
 class QLineEdit;
-class QPushButton;
 
 // The Invoices screen: every fee entry as an invoice, found by number, registration number or
 // name, opened as a printable document, plus hand-made invoices. Built afresh on every visit.
@@ -21,10 +20,7 @@ class InvoicesScreen : public Screen {
   // Opens a new Create Manual Invoice window (several may be open at once).
   void open_manual_invoice_dialog();
 
+ private:
   QLineEdit* inv_search_var = nullptr;
   ListView* inv_tree = nullptr;
-  QPushButton* search_btn = nullptr;
-  QPushButton* refresh_btn = nullptr;
-  QPushButton* view_btn = nullptr;
-  QPushButton* manual_btn = nullptr;
 };

@@ -21,30 +21,23 @@
 
 ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<ManualInvoiceChoice>& choices)
     : QWidget(owner, Qt::Window) {
-  setObjectName(QStringLiteral("manual_invoice_window"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Create Manual Invoice"));
   resize(500, 550);
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#manual_invoice_window { background: %1; }")
-                    .arg(QLatin1String(palette::screen_background)));
+  paint_background(this, QStringLiteral("manual_invoice_window"), QLatin1String(palette::screen_background));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(20, 20, 20, 20);
   outer->setSpacing(0);
-  auto* box = new QFrame;
-  box->setObjectName(QStringLiteral("manual_invoice_box"));
-  box->setAttribute(Qt::WA_StyledBackground, true);
-  box->setStyleSheet(QStringLiteral("#manual_invoice_box { background: white; border: 1px solid %1; }")
-                         .arg(QLatin1String(palette::border_grey)));
+  QFrame* box = make_card(QStringLiteral("manual_invoice_box"));
   outer->addWidget(box, 1);
 
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(30, 30, 30, 30);
   column->setSpacing(0);
 
-  auto* heading = make_label(QStringLiteral("Manual Invoice Creation"), helvetica(14, true),
-                             QLatin1String(palette::dark_text), QStringLiteral("white"));
+  auto* heading = make_label(QStringLiteral("Manual Invoice Creation"), font_of(TypeRole::band_title),
+                             QLatin1String(palette::dark_text), QLatin1String(palette::white));
   heading->setObjectName(QStringLiteral("manual_invoice_heading"));
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
@@ -77,13 +70,10 @@ ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<Manua
   date_entry->setObjectName(QStringLiteral("date_entry"));
   add_field(QStringLiteral("Date (YYYY-MM-DD):"), date_entry, 25);
 
-  save_btn = new QPushButton(QStringLiteral("💾 SAVE INVOICE"));
+  // No side padding (the Invoices rules): the button spans the box whatever its text.
+  QPushButton* save_btn = padded_button(QStringLiteral("💾 SAVE INVOICE"), font_of(TypeRole::button),
+                                        QLatin1String(palette::success), 10);
   save_btn->setObjectName(QStringLiteral("save_btn"));
-  save_btn->setFont(helvetica(11, true));
-  save_btn->setCursor(Qt::PointingHandCursor);
-  save_btn->setStyleSheet(
-      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: 10px 0px; }")
-          .arg(QLatin1String(palette::success)));
   column->addWidget(save_btn);
   column->addStretch(1);
 

@@ -18,6 +18,7 @@
 #include "ui/dashboard/reports_screen.h"
 #include "ui/fees/fee_billing_screen.h"
 #include "ui/fees/invoices_screen.h"
+#include "ui/fees/invoices_style.h"
 #include "ui/main_window/main_window_style.h"
 #include "ui/main_window/nav_item.h"
 #include "ui/shell/building_blocks.h"
@@ -219,7 +220,7 @@ const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
          return new FeeBillingScreen(context, reg_no);
        },
        nullptr},
-      {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, nullptr},
+      {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, invoices_style_rules},
       {ScreenId::staff_access, "🛡️", "Staff Access", true, make<StaffAccessScreen>, nullptr},
       {ScreenId::data_management, "📂", "Data Mgmt", true, make<DataManagementScreen>, nullptr},
       {ScreenId::reports, "📊", "Reports", false, make<ReportsScreen>, nullptr},
