@@ -14,6 +14,7 @@
 #include "common/amounts.h"
 #include "common/text_forms.h"
 #include "store/fees.h"
+#include "ui/fees/column_fit.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
@@ -101,10 +102,12 @@ CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {
   setup_tree = new ListView(nullptr, {{QStringLiteral("Course"), 100}, {QStringLiteral("Fee"), 80}});
   setup_tree->setObjectName(QStringLiteral("setup_tree"));
   setup_tree->set_visible_rows(5);
+  setup_columns = new ColumnFit(setup_tree, {100, 80}, false);
   right->addWidget(setup_tree, 1);
   groups->addWidget(fees, 1);
 
   connect(add_btn, &QPushButton::clicked, this, guarded(this, [this] { add_new_course(); }));
+  connect(new_course_ent, &QLineEdit::returnPressed, this, guarded(this, [this] { add_new_course(); }));
   connect(delete_btn, &QPushButton::clicked, this, guarded(this, [this] { delete_selected_course(); }));
   connect(save_fee_btn, &QPushButton::clicked, this, guarded(this, [this] { save_course_fee(); }));
   refresh_course_data();
@@ -143,6 +146,8 @@ void CourseFeeSetupTab::load_course_fees() {
   for (const store::CourseFeeRow& row : store::get_all_course_fees())
     rows.push_back({{q(row.course_name), q(common::plain_decimal(row.monthly_fee))}, {}});
   setup_tree->set_rows(std::move(rows));
+  setup_columns->forget_values();
+  setup_columns->measure(0, setup_tree->row_count());
 }
 
 void CourseFeeSetupTab::add_new_course() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ColumnFit;
 class ListView;
 class QComboBox;
 class QLineEdit;
@@ -30,4 +31,5 @@ class CourseFeeSetupTab : public QWidget {
   QComboBox* setup_course_cb = nullptr;
   QLineEdit* setup_fee_ent = nullptr;
   ListView* setup_tree = nullptr;
+  ColumnFit* setup_columns = nullptr;
 };

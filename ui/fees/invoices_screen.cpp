@@ -13,6 +13,7 @@
 #include "common/text_forms.h"
 #include "store/fees.h"
 #include "store/students.h"
+#include "ui/fees/column_fit.h"
 #include "ui/fees/invoice_preview.h"
 #include "ui/fees/manual_invoice_window.h"
 #include "ui/shell/building_blocks.h"
@@ -64,17 +65,19 @@ InvoicesScreen::InvoicesScreen(const ScreenContext& context)
 
   const Qt::Alignment centred = Qt::AlignCenter;
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  // Columns keep the widths below unless a heading or a value needs more (see ColumnFit).
   inv_tree = new ListView(nullptr,
-                          {{QStringLiteral("Invoice #"), 100, centred, true},
-                           {QStringLiteral("Reg No"), 100, centred, true},
-                           {QStringLiteral("Student Name"), 180, left, true},
-                           {QStringLiteral("Amount"), 100, centred, true},
-                           {QStringLiteral("Description"), 250, left, true},
-                           {QStringLiteral("Date"), 100, centred, true},
-                           {QStringLiteral("Status"), 100, centred, true}},
+                          {{QStringLiteral("Invoice #"), 100, centred},
+                           {QStringLiteral("Reg No"), 100, centred},
+                           {QStringLiteral("Student Name"), 180, left},
+                           {QStringLiteral("Amount"), 100, centred},
+                           {QStringLiteral("Description"), 250, left},
+                           {QStringLiteral("Date"), 100, centred},
+                           {QStringLiteral("Status"), 100, centred}},
                           ListSelection::extended);
   inv_tree->setObjectName(QStringLiteral("inv_tree"));
   inv_tree->header()->setDefaultAlignment(Qt::AlignCenter);
+  inv_columns = new ColumnFit(inv_tree, {100, 100, 180, 100, 250, 100, 100}, true);
   body_column->addWidget(inv_tree, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -115,6 +118,8 @@ void InvoicesScreen::refresh_invoice_list() {
                      q(fee.date), q(fee.status)},
                     {}});
   inv_tree->set_rows(std::move(rows));
+  inv_columns->forget_values();
+  inv_columns->measure(0, inv_tree->row_count());
 }
 
 void InvoicesScreen::view_selected_invoice() {

@@ -2,6 +2,7 @@
 
 #include "ui/shell/screen.h"
 
+class ColumnFit;
 class ListView;
 class QLineEdit;
 
@@ -23,4 +24,5 @@ class InvoicesScreen : public Screen {
  private:
   QLineEdit* inv_search_var = nullptr;
   ListView* inv_tree = nullptr;
+  ColumnFit* inv_columns = nullptr;
 };

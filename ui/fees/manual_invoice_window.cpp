@@ -1,10 +1,13 @@
 #include "ui/fees/manual_invoice_window.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
 #include <optional>
@@ -18,6 +21,23 @@
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+
+namespace {
+
+// The widest choice text in pixels: what the drop-down shows at the window's own width.
+constexpr int kLongestChoice = 360;
+
+// Holds the window within the free area of its screen (the screen less panels), however large
+// its content asks to be.
+void cap_to_available_area(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSize room = screen->availableGeometry().size();
+  window->setMaximumSize(room);
+  window->resize(window->size().boundedTo(room));
+}
+
+}  // namespace
 
 ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<ManualInvoiceChoice>& choices)
     : QWidget(owner, Qt::Window) {
@@ -53,8 +73,16 @@ ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<Manua
   student_combo = new QComboBox;
   student_combo->setObjectName(QStringLiteral("student_combo"));
   student_combo->setEditable(false);
-  for (const ManualInvoiceChoice& choice : choices)
-    student_combo->addItem(choice.reg_no + QStringLiteral(" - ") + choice.student_name, choice.reg_no);
+  // A long name (one pasted by mistake runs to thousands of characters) is cut with an ellipsis, in
+  // full in its tooltip: the drop-down and the window keep their width whatever the names.
+  student_combo->ensurePolished();
+  const QFontMetrics metrics(student_combo->font());
+  for (const ManualInvoiceChoice& choice : choices) {
+    const QString text = choice.reg_no + QStringLiteral(" - ") + choice.student_name;
+    student_combo->addItem(metrics.elidedText(text, Qt::ElideRight, kLongestChoice), choice.reg_no);
+    if (metrics.horizontalAdvance(text) > kLongestChoice)
+      student_combo->setItemData(student_combo->count() - 1, text, Qt::ToolTipRole);
+  }
   student_combo->setCurrentIndex(-1);
   add_field(QStringLiteral("Select Student:"), student_combo, 15);
 
@@ -76,6 +104,8 @@ ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<Manua
   save_btn->setObjectName(QStringLiteral("save_btn"));
   column->addWidget(save_btn);
   column->addStretch(1);
+
+  cap_to_available_area(this);
 
   connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { save_manual(); }));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -201,6 +202,34 @@ TEST_F(SetupTest, BillingHistoryListsEveryEntryNewestFirstInPlainDecimalForm) {
   click(find<QWidget>("billing_history")->findChild<QPushButton*>("refresh_btn"));
   EXPECT_EQ(history->row_count(), 3);
   EXPECT_EQ(history->cell(0, 0), "4");
+}
+
+TEST_F(SetupTest, ReturnInTheCourseBoxAddsTheCourseAsTheButtonDoes) {
+  open_setup();
+  retype(new_course_ent(), " Science ");
+  QTest::keyClick(new_course_ent(), Qt::Key_Return);
+  EXPECT_EQ(new_course_ent()->text(), "");
+  EXPECT_TRUE(listed_courses().contains("Science"));
+  retype(new_course_ent(), "Science");
+  QTest::keyClick(new_course_ent(), Qt::Key_Return);
+  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>({box("error", "Error", "Course already exists.")}));
+  EXPECT_EQ(store::get_all_courses().size(), kSeeded.size() + 1);
+}
+
+TEST_F(SetupTest, At1100x680TheFeeListCutsNoCourseNameOrFee) {
+  store::upsert_course_fee("Computer Science and Information Technology", 1234567.5);
+  store::upsert_course_fee("Arts", 900);
+  sign_in();
+  root->setWindowState(Qt::WindowNoState);
+  root->resize(1100, 680);
+  open_setup();
+  ListView* list = setup_tree();
+  ASSERT_EQ(list->row_count(), 2);
+  const QFontMetrics cell(list->font());
+  for (int column = 0; column < 2; ++column)
+    for (int row = 0; row < 2; ++row)
+      EXPECT_LE(cell.horizontalAdvance(list->cell(row, column)) + 6, list->columnWidth(column))
+          << list->cell(row, column).toStdString();
 }
 
 }  // namespace

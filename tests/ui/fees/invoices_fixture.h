@@ -40,6 +40,14 @@ class InvoicesFixture : public testsupport::ScreenFixture {
     return screen;
   }
 
+  // The main window at the smallest size the program is made for.
+  void sign_in_small() {
+    sign_in();
+    root->setWindowState(Qt::WindowNoState);
+    root->resize(1100, 680);
+    settle();
+  }
+
   static void register_student(const std::string& reg_no, const std::string& name) {
     ASSERT_TRUE(store::register_student(testsupport::sample_student(reg_no, name)).ok) << reg_no;
   }

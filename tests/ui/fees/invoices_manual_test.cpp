@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 
 #include "common/dates.h"
 #include "tests/ui/fees/invoices_fixture.h"
@@ -280,6 +281,40 @@ TEST_F(ManualTest, AManualInvoiceLowersTheDuesShownInFeeCollection) {
 
   EXPECT_EQ(dues_of("S-1"), QStringList({"1500.00", "650.50", "849.50", "849.50"}));
   EXPECT_EQ(dues_of("S-2"), QStringList({"1500.00", "0.00", "1500.00", "1500.00"}));
+}
+
+TEST_F(ManualTest, AHugeNameIsElidedInTheChooserAndTheWindowStaysWithinTheScreen) {
+  const std::string huge(5000, 'W');  // one pasted by mistake into the registration form
+  register_student("S-1", "Sita Rai");
+  register_student("S-9", huge);
+  sign_in_small();
+  open_screen();
+  QPointer<ManualInvoiceWindow> window = open_manual_window();
+  ASSERT_TRUE(window);
+  settle();
+
+  const QRect room = window->screen()->availableGeometry();
+  EXPECT_LE(window->width(), room.width());
+  EXPECT_LE(window->height(), room.height());
+  EXPECT_LE(window->sizeHint().width(), room.width());
+  QComboBox* combo = student_combo(window);
+  EXPECT_LE(combo->width(), window->width());
+  // The short name is shown whole; the huge one cut, with its whole text as the tooltip.
+  EXPECT_EQ(combo->itemText(0), "S-1 - Sita Rai");
+  const QString full = QStringLiteral("S-9 - ") + QString::fromStdString(huge);
+  EXPECT_TRUE(combo->itemText(1).startsWith("S-9 - W"));
+  EXPECT_TRUE(combo->itemText(1).endsWith(QChar(0x2026)));
+  EXPECT_LT(combo->itemText(1).size(), 200);
+  EXPECT_EQ(combo->itemData(1, Qt::ToolTipRole).toString(), full);
+
+  // The cut choice still stands for its student.
+  combo->setCurrentIndex(1);
+  retype(entry(window, "particulars_entry"), "Exam Fee");
+  retype(entry(window, "amount_entry"), "500");
+  click(part<QPushButton>(window, "save_btn"));
+  settle();
+  ASSERT_EQ(stored_fees().size(), 1u);
+  EXPECT_EQ(stored_fees().front().reg_no, "S-9");
 }
 
 }  // namespace

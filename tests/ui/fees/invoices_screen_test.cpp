@@ -1,9 +1,11 @@
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 
 #include "ui/fees/invoice_preview.h"
+#include "ui/shell/type_scale.h"
 
 #include "tests/ui/fees/invoices_fixture.h"
 
@@ -163,6 +165,49 @@ TEST_F(ScreenTest, ViewOpensTheTopmostSelectedInvoiceInAPreviewThatOutlivesTheSc
   app->show_students();
   settle();
   EXPECT_TRUE(preview && preview->isVisible());
+}
+
+}  // namespace
+}  // namespace invoices_test
+
+namespace invoices_test {
+namespace {
+
+using FitTest = InvoicesFixture;
+
+// Every heading and every value of the list is as wide as its column allows, without cutting.
+void expect_nothing_cut(ListView* list) {
+  const QFontMetrics heading(font_of(TypeRole::heading));
+  const QFontMetrics cell(list->font());
+  const QStringList headings = list->row_model()->headings();
+  for (int column = 0; column < headings.size(); ++column) {
+    const int width = list->columnWidth(column);
+    EXPECT_LE(heading.horizontalAdvance(headings[column]) + 20, width) << headings[column].toStdString();
+    for (int row = 0; row < list->row_count(); ++row)
+      EXPECT_LE(cell.horizontalAdvance(list->cell(row, column)) + 6, width)
+          << headings[column].toStdString() << " row " << row << ": "
+          << list->cell(row, column).toStdString();
+  }
+}
+
+TEST_F(FitTest, At1100x680NoHeadingOrValueIsCutAndShortValuesNeedNoSidewaysScrolling) {
+  register_student("S-1", "Sita Rai");
+  add_fee("S-1", 1500, "Monthly Fee");
+  sign_in_small();
+  open_screen();
+  expect_nothing_cut(inv_tree());
+  // The columns give way to the view rather than run past it.
+  int total = 0;
+  for (int column = 0; column < 7; ++column) total += inv_tree()->columnWidth(column);
+  EXPECT_LE(total, inv_tree()->viewport()->width());
+
+  // Long values widen their columns; the list then scrolls sideways rather than cut them.
+  register_student("REG-2025-000123", "Siddhartha Bahadur Shrestha-Karmacharya");
+  add_fee("REG-2025-000123", 1234567.5, "Computer Science and Information Technology, Semester 3",
+          "2025-01-05", "Discount");
+  click(button("refresh_btn"));
+  ASSERT_EQ(inv_tree()->row_count(), 2);
+  expect_nothing_cut(inv_tree());
 }
 
 }  // namespace
