@@ -28,18 +28,30 @@ void ColumnFit::forget_values() {
   }
 }
 
+int ColumnFit::need_of(const QString& text) {
+  QString shape;
+  for (qsizetype at = 0; at < text.size(); ++at)
+    if (text[at] >= u'1' && text[at] <= u'9') {
+      if (shape.isNull()) shape = text;
+      shape[at] = u'0';
+    }
+  const QString& key = shape.isNull() ? text : shape;
+  auto known = needs_.constFind(key);
+  if (known != needs_.constEnd()) return *known;
+  const int need = QFontMetrics(view_->font()).horizontalAdvance(key) + kCellMargin;
+  needs_.insert(key, need);
+  return need;
+}
+
 void ColumnFit::measure(int first, int end) {
   view_->ensurePolished();
-  const QFontMetrics metrics(view_->font());
   const RowModel* model = view_->row_model();
   end = std::min(end, model->row_count());
   for (int row = first; row < end; ++row) {
     const QStringList& cells = model->row_at(row).cells;
     const std::size_t columns = std::min(floors_.size(), static_cast<std::size_t>(cells.size()));
-    for (std::size_t c = 0; c < columns; ++c) {
-      floors_[c] =
-          std::max(floors_[c], metrics.horizontalAdvance(cells[static_cast<qsizetype>(c)]) + kCellMargin);
-    }
+    for (std::size_t c = 0; c < columns; ++c)
+      floors_[c] = std::max(floors_[c], need_of(cells[static_cast<qsizetype>(c)]));
   }
   apply();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QString>
 #include <vector>
 
 class ListView;
@@ -28,7 +30,12 @@ class ColumnFit : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What `text` needs in the list's font. Widths are kept by the text's shape (the digits 1-9 as 0,
+  // which is as wide as any of them in the program's fonts): 300,000 entries hold few shapes.
+  int need_of(const QString& text);
+
   ListView* view_;
+  QHash<QString, int> needs_;
   std::vector<int> widths_;
   std::vector<int> floors_;  // what the heading and the values need
   bool share_spare_;

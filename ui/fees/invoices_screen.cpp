@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ui/fees/invoice_preview.h"
 #include "ui/fees/manual_invoice_window.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
@@ -108,8 +110,16 @@ InvoicesScreen::InvoicesScreen(const ScreenContext& context)
 }
 
 void InvoicesScreen::refresh_invoice_list() {
+  ++reload_;
+  query_ = trimmed_utf8(inv_search_var->text());
+  below_ = std::numeric_limits<std::int64_t>::max();
   inv_tree->clear_rows();
-  const auto found = store::search_invoices(trimmed_utf8(inv_search_var->text()));
+  inv_columns->forget_values();
+  if (append_page(kFirstRows)) fill_later(reload_);
+}
+
+bool InvoicesScreen::append_page(std::size_t limit) {
+  const auto found = store::search_invoices_page(query_, below_, limit);
   std::vector<ListRow> rows;
   rows.reserve(found.size());
   for (const store::FeeListingRow& fee : found)
@@ -117,9 +127,18 @@ void InvoicesScreen::refresh_invoice_list() {
                      q(common::plain_decimal(fee.amount)), q(fee.description.value_or(std::string())),
                      q(fee.date), q(fee.status)},
                     {}});
-  inv_tree->set_rows(std::move(rows));
-  inv_columns->forget_values();
-  inv_columns->measure(0, inv_tree->row_count());
+  if (!found.empty()) below_ = found.back().invoice_no;
+  const int first = inv_tree->row_count();
+  inv_tree->append_rows(std::move(rows));
+  inv_columns->measure(first, inv_tree->row_count());
+  return found.size() == limit;
+}
+
+void InvoicesScreen::fill_later(std::uint64_t reload) {
+  delay(0, this, guarded(this, [this, reload] {
+          if (reload != reload_) return;
+          if (append_page(kPageRows)) fill_later(reload);
+        }));
 }
 
 void InvoicesScreen::view_selected_invoice() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "ui/shell/screen.h"
 
 class ColumnFit;
@@ -13,8 +16,13 @@ class InvoicesScreen : public Screen {
  public:
   explicit InvoicesScreen(const ScreenContext& context);
 
-  // Empties the list and refills it for the trimmed search text, highest invoice number first.
+  // Empties the list and refills it for the trimmed search text, highest invoice number first: the
+  // first rows at once, the others a page at a time between paints, so a large list neither holds
+  // up the screen nor blocks the window. A new reload drops the pages of the one before.
   void refresh_invoice_list();
+  // Rows read before the list is first shown (more than a maximised window shows), and per page.
+  static constexpr std::size_t kFirstRows = 100;
+  static constexpr std::size_t kPageRows = 6000;
   void refresh() override { refresh_invoice_list(); }
   // Opens the invoice preview of the topmost selected invoice.
   void view_selected_invoice();
@@ -25,4 +33,11 @@ class InvoicesScreen : public Screen {
   QLineEdit* inv_search_var = nullptr;
   ListView* inv_tree = nullptr;
   ColumnFit* inv_columns = nullptr;
+
+  // Reads the next page of the current search into the list; false once the last is in.
+  bool append_page(std::size_t limit);
+  void fill_later(std::uint64_t reload);
+  std::string query_;         // the search the list is being filled for
+  std::int64_t below_ = 0;    // the next page's entries are numbered below this
+  std::uint64_t reload_ = 0;  // counts reloads, so pages of an earlier one are dropped
 };

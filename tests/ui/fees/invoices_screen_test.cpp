@@ -167,6 +167,36 @@ TEST_F(ScreenTest, ViewOpensTheTopmostSelectedInvoiceInAPreviewThatOutlivesTheSc
   EXPECT_TRUE(preview && preview->isVisible());
 }
 
+TEST_F(ScreenTest, ALongListShowsItsFirstRowsAtOnceFillsTheRestLaterAndASearchDropsTheOldFill) {
+  register_student("S-1", "Sita Rai");
+  register_student("R-7", "Ram Thapa");
+  const int first = static_cast<int>(InvoicesScreen::kFirstRows);
+  const int total = first + 2 * static_cast<int>(InvoicesScreen::kPageRows) + 5;
+  std::vector<store::NewFeeEntry> entries;
+  for (int i = 1; i <= total; ++i)
+    entries.push_back({i % 2 ? "S-1" : "R-7", 1.0 * i, "Fee", "2025-01-05", "Paid"});
+  ASSERT_TRUE(store::add_fees(entries).ok);
+  QStringList every, of_r7;
+  for (int i = total; i >= 1; --i) {
+    every << QString::number(i);
+    if (i % 2 == 0) of_r7 << QString::number(i);
+  }
+
+  open_screen();
+  EXPECT_EQ(listed_invoices(), every.mid(0, first));  // the first screenful, newest first
+  pass_time(0);
+  EXPECT_EQ(listed_invoices(), every);
+
+  // A search while the list is still filling lists its own matches only, each once.
+  click(button("refresh_btn"));
+  ASSERT_EQ(inv_tree()->row_count(), first);
+  search("R-7");
+  pass_time(0);
+  EXPECT_EQ(listed_invoices(), of_r7);
+  EXPECT_EQ(testsupport::ManualDelays::get().waiting(), 0);
+  EXPECT_TRUE(boxes->shown.empty());
+}
+
 }  // namespace
 }  // namespace invoices_test
 
