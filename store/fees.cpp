@@ -212,7 +212,8 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
   return read_listing(q);
 }
 
-std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below, std::size_t limit) {
+std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below,
+                                                std::size_t limit) {
   SQLite::Database db = get_connection();
   const std::string pattern = "%" + query + "%";
   // Walks the invoice numbers downwards from `below` and stops at `limit` matches.

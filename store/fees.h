@@ -117,7 +117,8 @@ std::vector<FeeListingRow> search_invoices(const std::string& query);
 
 // One page of search_invoices(query): its entries numbered below `below`, at most `limit` of them.
 // The next page starts below the last number given; a page shorter than `limit` is the last.
-std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below, std::size_t limit);
+std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below,
+                                                std::size_t limit);
 
 // A fee entry to store, before the engine numbers it.
 struct NewFeeEntry {
