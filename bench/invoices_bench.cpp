@@ -27,6 +27,10 @@
 namespace {
 
 benchgui::SignedIn* g_window = nullptr;
+
+ListView* list_of(const InvoicesScreen* shown) {
+  return shown->findChild<ListView*>(QStringLiteral("inv_tree"));
+}
 benchgui::BareWindow* g_bare = nullptr;
 
 const QString kEveryEntry = QStringLiteral("S");
@@ -56,7 +60,7 @@ class BareList {
     view_->setRootIsDecorated(false);
     view_->setModel(model_.get());
     if (auto* shown = g_window->app->shown_screen<InvoicesScreen>())
-      benchgui::match_list(view_.get(), model_.get(), shown->inv_tree, content);
+      benchgui::match_list(view_.get(), model_.get(), list_of(shown), content);
     view_->show();
     benchgui::paint_now(view_.get());
   }
@@ -79,7 +83,7 @@ void screen_build(benchmark::State& state, benchgui::InstituteFolder* data) {
   BareList bare;
   const auto all_rows = [&] {
     auto* shown = window.app->shown_screen<InvoicesScreen>();
-    return shown && shown->inv_tree->row_count() == fee_entries();
+    return shown && list_of(shown)->row_count() == fee_entries();
   };
   benchgui::screen_vs_bare(
       state,
@@ -90,7 +94,7 @@ void screen_build(benchmark::State& state, benchgui::InstituteFolder* data) {
       all_rows, [&] { bare.show(""); });
   // The figures count only if the click really built the screen with every invoice.
   auto* shown = window.app->shown_screen<InvoicesScreen>();
-  if (!shown || shown->inv_tree->row_count() != fee_entries() || bare.rows() != fee_entries())
+  if (!shown || list_of(shown)->row_count() != fee_entries() || bare.rows() != fee_entries())
     state.SkipWithError("the click did not show every invoice");
 }
 
@@ -105,17 +109,17 @@ void search_every_entry(benchmark::State& state, benchgui::InstituteFolder* data
     state.SkipWithError("no Invoices screen");
     return;
   }
-  shown->inv_search_var->setText(kEveryEntry);
+  shown->findChild<QLineEdit*>(QStringLiteral("inv_search_var"))->setText(kEveryEntry);
   BareList bare;
   benchgui::screen_vs_bare(
       state,
       [&] {
-        shown->search_btn->click();
-        benchgui::paint_now(shown->inv_tree);
+        shown->findChild<QPushButton*>(QStringLiteral("search_btn"))->click();
+        benchgui::paint_now(list_of(shown));
       },
-      [&] { return shown->inv_tree->row_count() == fee_entries(); },
+      [&] { return list_of(shown)->row_count() == fee_entries(); },
       [&] { bare.show(kEveryEntry.toStdString()); });
-  if (shown->inv_tree->row_count() != fee_entries() || bare.rows() != fee_entries())
+  if (list_of(shown)->row_count() != fee_entries() || bare.rows() != fee_entries())
     state.SkipWithError("the search did not list every entry");
 }
 

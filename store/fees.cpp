@@ -3,6 +3,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+
 #include "store/columns_in_order.h"
 #include "store/connection.h"
 #include "store/fee_inserts.h"
@@ -208,6 +210,24 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
                       like_condition(db, "s.student_name", "?1", pattern) + " ORDER BY f.invoice_no DESC");
   q.bind(1, pattern);
   return read_listing(q);
+}
+
+std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below,
+                                                std::size_t limit) {
+  SQLite::Database db = get_connection();
+  const std::string pattern = "%" + query + "%";
+  // Walks the invoice numbers downwards from `below` and stops at `limit` matches.
+  std::string rest = "WHERE f.invoice_no < ?2 ";
+  if (!query.empty())
+    rest += "AND (" + like_condition(db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) + " OR " +
+            like_condition(db, "f.reg_no", "?1", pattern) + " OR " +
+            like_condition(db, "s.student_name", "?1", pattern) + ") ";
+  rest += "ORDER BY f.invoice_no DESC LIMIT ?3";
+  SQLite::Statement q = listing(db, rest);
+  if (!query.empty()) q.bind(1, pattern);
+  q.bind(2, below);
+  q.bind(3, static_cast<std::int64_t>(limit));
+  return read_listing(q, std::min<std::size_t>(limit, 10000));
 }
 
 std::vector<std::int64_t> insert_fee_entries(SQLite::Database& db, const std::vector<NewFeeEntry>& entries) {

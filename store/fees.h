@@ -115,6 +115,11 @@ std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no);
 // reg_no or student name is LIKE "%query%", newest invoice first.
 std::vector<FeeListingRow> search_invoices(const std::string& query);
 
+// One page of search_invoices(query): its entries numbered below `below`, at most `limit` of them.
+// The next page starts below the last number given; a page shorter than `limit` is the last.
+std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below,
+                                                std::size_t limit);
+
 // A fee entry to store, before the engine numbers it.
 struct NewFeeEntry {
   std::string reg_no;

@@ -2,6 +2,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,6 +193,27 @@ TEST(SearchInvoices, MatchesNumberRegNoOrNameInTheLikeSense) {
   };
   for (const Case& c : cases) EXPECT_EQ(numbers(store::search_invoices(c.query)), c.expected) << c.query;
   EXPECT_EQ(store::search_invoices(""), store::get_all_fees());
+}
+
+TEST(SearchInvoicesPage, PagesWalkedInTurnGiveTheWholeSearchInOrder) {
+  testsupport::init_test_db();
+  add_student("A", "Ram");
+  add_student("R-1", "Gita 1st");
+  for (int i = 1; i <= 30; ++i) store::add_fee(i % 3 ? "A" : "R-1", i, "Fee", "2024-05-01", "Paid");
+  store::add_fee("ghost1", 5, "Fee", "2024-05-01", "Paid");  // no student: on no page
+  for (const std::string query : {"", "1", "r-1", "GITA", "2_", "nobody"})
+    for (const std::size_t limit : {1u, 4u, 7u, 100u}) {
+      std::vector<store::FeeListingRow> walked;
+      std::int64_t below = INT64_MAX;
+      for (int pages = 0; pages < 100; ++pages) {
+        const auto page = store::search_invoices_page(query, below, limit);
+        ASSERT_LE(page.size(), limit);
+        walked.insert(walked.end(), page.begin(), page.end());
+        if (page.size() < limit) break;
+        below = page.back().invoice_no;
+      }
+      EXPECT_EQ(walked, store::search_invoices(query)) << "'" << query << "' by " << limit;
+    }
 }
 
 TEST(AddFees, StoresEveryEntryInOrderOrNoneOfThem) {

@@ -14,6 +14,7 @@
 #include "common/amounts.h"
 #include "common/text_forms.h"
 #include "store/fees.h"
+#include "ui/fees/column_fit.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
@@ -23,15 +24,10 @@
 
 namespace {
 
+// Looks of the group and its title: the Invoices rules, by name.
 QGroupBox* titled_group(const QString& title, const QString& name) {
   auto* group = new QGroupBox(title);
   group->setObjectName(name);
-  // Style sheet fonts stay with the group's title; the widgets inside keep their own.
-  group->setStyleSheet(QStringLiteral("QGroupBox#%1 { font: bold 12pt \"Helvetica\"; background: white;"
-                                      " border: 1px solid %2; margin-top: 12px; }"
-                                      "QGroupBox#%1::title { subcontrol-origin: margin; left: 10px;"
-                                      " padding: 0px; background: white; }")
-                           .arg(name, QLatin1String(palette::border_grey)));
   return group;
 }
 
@@ -57,7 +53,7 @@ CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {
   new_course_ent = new QLineEdit;
   new_course_ent->setObjectName(QStringLiteral("new_course_ent"));
   add_row->addWidget(new_course_ent, 1);
-  add_btn = make_themed_button(QStringLiteral("➕ ADD"));
+  QPushButton* add_btn = make_themed_button(QStringLiteral("➕ ADD"));
   add_btn->setObjectName(QStringLiteral("add_btn"));
   add_btn->ensurePolished();
   add_btn->setMinimumWidth(text_width(add_btn, 8) + 16);
@@ -66,13 +62,13 @@ CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {
   left->addSpacing(10);
   course_listbox = new QListWidget;
   course_listbox->setObjectName(QStringLiteral("course_listbox"));
-  course_listbox->setFont(helvetica(10));
+  course_listbox->setFont(font_of(TypeRole::body));
   course_listbox->setSelectionMode(QAbstractItemView::SingleSelection);
   course_listbox->setMinimumHeight(course_listbox->fontMetrics().height() * 10 +
                                    2 * course_listbox->frameWidth());
   left->addWidget(course_listbox, 1);
   left->addSpacing(10);
-  delete_btn = make_themed_button(QStringLiteral("🗑️ DELETE SELECTED"));
+  QPushButton* delete_btn = make_themed_button(QStringLiteral("🗑️ DELETE SELECTED"));
   delete_btn->setObjectName(QStringLiteral("delete_btn"));
   left->addWidget(delete_btn);
   groups->addWidget(courses, 1);
@@ -98,20 +94,20 @@ CourseFeeSetupTab::CourseFeeSetupTab(QWidget* parent) : QWidget(parent) {
   setup_fee_ent->setObjectName(QStringLiteral("setup_fee_ent"));
   right->addWidget(setup_fee_ent);
   right->addSpacing(15);
-  save_fee_btn = make_button(QStringLiteral("💾 SAVE FEE"), helvetica(10, true), QLatin1String(palette::white),
-                             QLatin1String(palette::success));
+  QPushButton* save_fee_btn = padded_button(QStringLiteral("💾 SAVE FEE"), font_of(TypeRole::label),
+                                            QLatin1String(palette::success), 5);
   save_fee_btn->setObjectName(QStringLiteral("save_fee_btn"));
-  save_fee_btn->setStyleSheet(save_fee_btn->styleSheet() +
-                              QStringLiteral("QPushButton { padding-top: 5px; padding-bottom: 5px; }"));
   right->addWidget(save_fee_btn);
   right->addSpacing(20);
   setup_tree = new ListView(nullptr, {{QStringLiteral("Course"), 100}, {QStringLiteral("Fee"), 80}});
   setup_tree->setObjectName(QStringLiteral("setup_tree"));
   setup_tree->set_visible_rows(5);
+  setup_columns = new ColumnFit(setup_tree, {100, 80}, false);
   right->addWidget(setup_tree, 1);
   groups->addWidget(fees, 1);
 
   connect(add_btn, &QPushButton::clicked, this, guarded(this, [this] { add_new_course(); }));
+  connect(new_course_ent, &QLineEdit::returnPressed, this, guarded(this, [this] { add_new_course(); }));
   connect(delete_btn, &QPushButton::clicked, this, guarded(this, [this] { delete_selected_course(); }));
   connect(save_fee_btn, &QPushButton::clicked, this, guarded(this, [this] { save_course_fee(); }));
   refresh_course_data();
@@ -150,6 +146,8 @@ void CourseFeeSetupTab::load_course_fees() {
   for (const store::CourseFeeRow& row : store::get_all_course_fees())
     rows.push_back({{q(row.course_name), q(common::plain_decimal(row.monthly_fee))}, {}});
   setup_tree->set_rows(std::move(rows));
+  setup_columns->forget_values();
+  setup_columns->measure(0, setup_tree->row_count());
 }
 
 void CourseFeeSetupTab::add_new_course() {

@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
+class ColumnFit;
 class ListView;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 
 // The "Course & Fee Setup" tab: the course names students are registered to, and the
 // monthly fee of each course.
@@ -22,15 +22,14 @@ class CourseFeeSetupTab : public QWidget {
   void delete_selected_course();
   void save_course_fee();
 
-  QLineEdit* new_course_ent = nullptr;
-  QPushButton* add_btn = nullptr;
-  QListWidget* course_listbox = nullptr;
-  QPushButton* delete_btn = nullptr;
-  QComboBox* setup_course_cb = nullptr;
-  QLineEdit* setup_fee_ent = nullptr;
-  QPushButton* save_fee_btn = nullptr;
-  ListView* setup_tree = nullptr;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLineEdit* new_course_ent = nullptr;
+  QListWidget* course_listbox = nullptr;
+  QComboBox* setup_course_cb = nullptr;
+  QLineEdit* setup_fee_ent = nullptr;
+  ListView* setup_tree = nullptr;
+  ColumnFit* setup_columns = nullptr;
 };

@@ -7,42 +7,28 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "common/text_forms.h"
 #include "store/fees.h"
 #include "store/students.h"
+#include "ui/fees/column_fit.h"
 #include "ui/fees/invoice_preview.h"
 #include "ui/fees/manual_invoice_window.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
 
-namespace {
-
-// A plain coloured button with its own inner space around the text.
-QPushButton* padded_button(const QString& text, int points, const char* background, int vertical,
-                           int horizontal) {
-  auto* button =
-      make_button(text, helvetica(points, true), QStringLiteral("white"), QLatin1String(background));
-  button->setStyleSheet(
-      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: %2px %3px; }")
-          .arg(QLatin1String(background))
-          .arg(vertical)
-          .arg(horizontal));
-  return button;
-}
-
-}  // namespace
-
 InvoicesScreen::InvoicesScreen(const ScreenContext& context)
     : Screen(context, ScreenId::invoices, QStringLiteral("invoices_screen")) {
-  HeaderLook look{QStringLiteral("🧾 INVOICE MANAGEMENT"), helvetica(18, true), QStringLiteral("white"),
-                  QLatin1String(palette::dark_text)};
+  HeaderLook look{QStringLiteral("🧾 INVOICE MANAGEMENT"), font_of(TypeRole::title),
+                  QLatin1String(palette::white), QLatin1String(palette::dark_text)};
   look.height = 70;
   look.margins = {30, 15, 30, 15};
   build_screen_header(column, look, QStringLiteral("invoices_header"));
@@ -54,26 +40,21 @@ InvoicesScreen::InvoicesScreen(const ScreenContext& context)
   body_column->setSpacing(0);
   column->addWidget(body, 1);
 
-  auto* bar = new QFrame;
-  bar->setObjectName(QStringLiteral("invoice_filter_bar"));
-  bar->setAttribute(Qt::WA_StyledBackground, true);
-  bar->setStyleSheet(QStringLiteral("#invoice_filter_bar { background: white; border: 1px solid %1; }")
-                         .arg(QLatin1String(palette::border_grey)));
+  QFrame* bar = make_card(QStringLiteral("invoice_filter_bar"));
   auto* bar_row = new QHBoxLayout(bar);
   bar_row->setContentsMargins(20, 15, 20, 15);
   bar_row->setSpacing(0);
-  auto* search_label = new QLabel(QStringLiteral("Search Invoices:"));
-  search_label->setFont(helvetica(10, true));
-  search_label->setStyleSheet(QStringLiteral("background: white;"));
-  bar_row->addWidget(search_label);
+  bar_row->addWidget(field_label(QStringLiteral("Search Invoices:")));
   bar_row->addSpacing(10);
   inv_search_var = new QLineEdit;
   inv_search_var->setObjectName(QStringLiteral("inv_search_var"));
   inv_search_var->setFixedWidth(entry_width(inv_search_var, 40));
   bar_row->addWidget(inv_search_var);
-  search_btn = padded_button(QStringLiteral("🔍 SEARCH"), 9, palette::primary, 6, 12);
+  QPushButton* search_btn = padded_button(QStringLiteral("🔍 SEARCH"), font_of(TypeRole::small_button),
+                                          QLatin1String(palette::primary), 6);
   search_btn->setObjectName(QStringLiteral("search_btn"));
-  refresh_btn = padded_button(QStringLiteral("🔄 REFRESH"), 9, palette::caption_grey, 6, 12);
+  QPushButton* refresh_btn = padded_button(QStringLiteral("🔄 REFRESH"), font_of(TypeRole::small_button),
+                                           QLatin1String(palette::caption_grey), 6);
   refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
   bar_row->addSpacing(10);
   bar_row->addWidget(search_btn);
@@ -86,25 +67,30 @@ InvoicesScreen::InvoicesScreen(const ScreenContext& context)
 
   const Qt::Alignment centred = Qt::AlignCenter;
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  // Columns keep the widths below unless a heading or a value needs more (see ColumnFit).
   inv_tree = new ListView(nullptr,
-                          {{QStringLiteral("Invoice #"), 100, centred, true},
-                           {QStringLiteral("Reg No"), 100, centred, true},
-                           {QStringLiteral("Student Name"), 180, left, true},
-                           {QStringLiteral("Amount"), 100, centred, true},
-                           {QStringLiteral("Description"), 250, left, true},
-                           {QStringLiteral("Date"), 100, centred, true},
-                           {QStringLiteral("Status"), 100, centred, true}},
+                          {{QStringLiteral("Invoice #"), 100, centred},
+                           {QStringLiteral("Reg No"), 100, centred},
+                           {QStringLiteral("Student Name"), 180, left},
+                           {QStringLiteral("Amount"), 100, centred},
+                           {QStringLiteral("Description"), 250, left},
+                           {QStringLiteral("Date"), 100, centred},
+                           {QStringLiteral("Status"), 100, centred}},
                           ListSelection::extended);
   inv_tree->setObjectName(QStringLiteral("inv_tree"));
   inv_tree->header()->setDefaultAlignment(Qt::AlignCenter);
+  inv_columns = new ColumnFit(inv_tree, {100, 100, 180, 100, 250, 100, 100}, true);
   body_column->addWidget(inv_tree, 1);
 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 15, 0, 15);
   buttons->setSpacing(0);
-  view_btn = padded_button(QStringLiteral("📄 VIEW / PRINT INVOICE"), 10, palette::success, 8, 20);
+  // Their 20 px sides come from the Invoices rules.
+  QPushButton* view_btn = padded_button(QStringLiteral("📄 VIEW / PRINT INVOICE"), font_of(TypeRole::label),
+                                        QLatin1String(palette::success), 8);
   view_btn->setObjectName(QStringLiteral("view_btn"));
-  manual_btn = padded_button(QStringLiteral("➕ CREATE MANUAL INVOICE"), 10, palette::slate, 8, 20);
+  QPushButton* manual_btn = padded_button(QStringLiteral("➕ CREATE MANUAL INVOICE"), font_of(TypeRole::label),
+                                          QLatin1String(palette::slate), 8);
   manual_btn->setObjectName(QStringLiteral("manual_btn"));
   buttons->addWidget(view_btn);
   buttons->addStretch(1);
@@ -124,8 +110,16 @@ InvoicesScreen::InvoicesScreen(const ScreenContext& context)
 }
 
 void InvoicesScreen::refresh_invoice_list() {
+  ++reload_;
+  query_ = trimmed_utf8(inv_search_var->text());
+  below_ = std::numeric_limits<std::int64_t>::max();
   inv_tree->clear_rows();
-  const auto found = store::search_invoices(trimmed_utf8(inv_search_var->text()));
+  inv_columns->forget_values();
+  if (append_page(kFirstRows)) fill_later(reload_);
+}
+
+bool InvoicesScreen::append_page(std::size_t limit) {
+  const auto found = store::search_invoices_page(query_, below_, limit);
   std::vector<ListRow> rows;
   rows.reserve(found.size());
   for (const store::FeeListingRow& fee : found)
@@ -133,7 +127,18 @@ void InvoicesScreen::refresh_invoice_list() {
                      q(common::plain_decimal(fee.amount)), q(fee.description.value_or(std::string())),
                      q(fee.date), q(fee.status)},
                     {}});
-  inv_tree->set_rows(std::move(rows));
+  if (!found.empty()) below_ = found.back().invoice_no;
+  const int first = inv_tree->row_count();
+  inv_tree->append_rows(std::move(rows));
+  inv_columns->measure(first, inv_tree->row_count());
+  return found.size() == limit;
+}
+
+void InvoicesScreen::fill_later(std::uint64_t reload) {
+  delay(0, this, guarded(this, [this, reload] {
+          if (reload != reload_) return;
+          if (append_page(kPageRows)) fill_later(reload);
+        }));
 }
 
 void InvoicesScreen::view_selected_invoice() {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "ui/shell/screen.h"
 
+class ColumnFit;
 class ListView;
 class QLineEdit;
-class QPushButton;
 
 // The Invoices screen: every fee entry as an invoice, found by number, registration number or
 // name, opened as a printable document, plus hand-made invoices. Built afresh on every visit.
@@ -13,18 +16,28 @@ class InvoicesScreen : public Screen {
  public:
   explicit InvoicesScreen(const ScreenContext& context);
 
-  // Empties the list and refills it for the trimmed search text, highest invoice number first.
+  // Empties the list and refills it for the trimmed search text, highest invoice number first: the
+  // first rows at once, the others a page at a time between paints, so a large list neither holds
+  // up the screen nor blocks the window. A new reload drops the pages of the one before.
   void refresh_invoice_list();
+  // Rows read before the list is first shown (more than a maximised window shows), and per page.
+  static constexpr std::size_t kFirstRows = 100;
+  static constexpr std::size_t kPageRows = 6000;
   void refresh() override { refresh_invoice_list(); }
   // Opens the invoice preview of the topmost selected invoice.
   void view_selected_invoice();
   // Opens a new Create Manual Invoice window (several may be open at once).
   void open_manual_invoice_dialog();
 
+ private:
   QLineEdit* inv_search_var = nullptr;
   ListView* inv_tree = nullptr;
-  QPushButton* search_btn = nullptr;
-  QPushButton* refresh_btn = nullptr;
-  QPushButton* view_btn = nullptr;
-  QPushButton* manual_btn = nullptr;
+  ColumnFit* inv_columns = nullptr;
+
+  // Reads the next page of the current search into the list; false once the last is in.
+  bool append_page(std::size_t limit);
+  void fill_later(std::uint64_t reload);
+  std::string query_;         // the search the list is being filled for
+  std::int64_t below_ = 0;    // the next page's entries are numbered below this
+  std::uint64_t reload_ = 0;  // counts reloads, so pages of an earlier one are dropped
 };

@@ -1,10 +1,13 @@
 #include "ui/fees/manual_invoice_window.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <exception>
 #include <optional>
@@ -19,32 +22,42 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 
+namespace {
+
+// The widest choice text in pixels: what the drop-down shows at the window's own width.
+constexpr int kLongestChoice = 360;
+
+// Holds the window within the free area of its screen (the screen less panels), however large
+// its content asks to be.
+void cap_to_available_area(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QSize room = screen->availableGeometry().size();
+  window->setMaximumSize(room);
+  window->resize(window->size().boundedTo(room));
+}
+
+}  // namespace
+
 ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<ManualInvoiceChoice>& choices)
     : QWidget(owner, Qt::Window) {
-  setObjectName(QStringLiteral("manual_invoice_window"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Create Manual Invoice"));
   resize(500, 550);
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#manual_invoice_window { background: %1; }")
-                    .arg(QLatin1String(palette::screen_background)));
+  paint_background(this, QStringLiteral("manual_invoice_window"), QLatin1String(palette::screen_background));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(20, 20, 20, 20);
   outer->setSpacing(0);
-  auto* box = new QFrame;
-  box->setObjectName(QStringLiteral("manual_invoice_box"));
-  box->setAttribute(Qt::WA_StyledBackground, true);
-  box->setStyleSheet(QStringLiteral("#manual_invoice_box { background: white; border: 1px solid %1; }")
-                         .arg(QLatin1String(palette::border_grey)));
+  QFrame* box = make_card(QStringLiteral("manual_invoice_box"));
   outer->addWidget(box, 1);
 
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(30, 30, 30, 30);
   column->setSpacing(0);
 
-  auto* heading = make_label(QStringLiteral("Manual Invoice Creation"), helvetica(14, true),
-                             QLatin1String(palette::dark_text), QStringLiteral("white"));
+  auto* heading = make_label(QStringLiteral("Manual Invoice Creation"), font_of(TypeRole::band_title),
+                             QLatin1String(palette::dark_text), QLatin1String(palette::white));
   heading->setObjectName(QStringLiteral("manual_invoice_heading"));
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
@@ -60,8 +73,16 @@ ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<Manua
   student_combo = new QComboBox;
   student_combo->setObjectName(QStringLiteral("student_combo"));
   student_combo->setEditable(false);
-  for (const ManualInvoiceChoice& choice : choices)
-    student_combo->addItem(choice.reg_no + QStringLiteral(" - ") + choice.student_name, choice.reg_no);
+  // A long name (one pasted by mistake runs to thousands of characters) is cut with an ellipsis, in
+  // full in its tooltip: the drop-down and the window keep their width whatever the names.
+  student_combo->ensurePolished();
+  const QFontMetrics metrics(student_combo->font());
+  for (const ManualInvoiceChoice& choice : choices) {
+    const QString text = choice.reg_no + QStringLiteral(" - ") + choice.student_name;
+    student_combo->addItem(metrics.elidedText(text, Qt::ElideRight, kLongestChoice), choice.reg_no);
+    if (metrics.horizontalAdvance(text) > kLongestChoice)
+      student_combo->setItemData(student_combo->count() - 1, text, Qt::ToolTipRole);
+  }
   student_combo->setCurrentIndex(-1);
   add_field(QStringLiteral("Select Student:"), student_combo, 15);
 
@@ -77,15 +98,14 @@ ManualInvoiceWindow::ManualInvoiceWindow(QWidget* owner, const std::vector<Manua
   date_entry->setObjectName(QStringLiteral("date_entry"));
   add_field(QStringLiteral("Date (YYYY-MM-DD):"), date_entry, 25);
 
-  save_btn = new QPushButton(QStringLiteral("💾 SAVE INVOICE"));
+  // No side padding (the Invoices rules): the button spans the box whatever its text.
+  QPushButton* save_btn = padded_button(QStringLiteral("💾 SAVE INVOICE"), font_of(TypeRole::button),
+                                        QLatin1String(palette::success), 10);
   save_btn->setObjectName(QStringLiteral("save_btn"));
-  save_btn->setFont(helvetica(11, true));
-  save_btn->setCursor(Qt::PointingHandCursor);
-  save_btn->setStyleSheet(
-      QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: 10px 0px; }")
-          .arg(QLatin1String(palette::success)));
   column->addWidget(save_btn);
   column->addStretch(1);
+
+  cap_to_available_area(this);
 
   connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { save_manual(); }));
 }

@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 // One student the window offers: the text shown and the registration number it stands for.
 struct ManualInvoiceChoice {
@@ -25,13 +24,13 @@ class ManualInvoiceWindow : public QWidget {
   // Every refusal leaves the window open with what was typed.
   void save_manual();
 
+ signals:
+  // A manual invoice was stored and the window has closed.
+  void invoice_added();
+
+ private:
   QComboBox* student_combo = nullptr;
   QLineEdit* particulars_entry = nullptr;
   QLineEdit* amount_entry = nullptr;
   QLineEdit* date_entry = nullptr;
-  QPushButton* save_btn = nullptr;
-
- signals:
-  // A manual invoice was stored and the window has closed.
-  void invoice_added();
 };

@@ -20,6 +20,7 @@
 #include "ui/dashboard/reports_screen.h"
 #include "ui/fees/fee_billing_screen.h"
 #include "ui/fees/invoices_screen.h"
+#include "ui/fees/invoices_style.h"
 #include "ui/main_window/main_window_style.h"
 #include "ui/main_window/nav_item.h"
 #include "ui/shell/building_blocks.h"
@@ -241,7 +242,7 @@ const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
          return new FeeBillingScreen(context, reg_no);
        },
        nullptr},
-      {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, nullptr},
+      {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, invoices_style_rules},
       {ScreenId::staff_access, "🛡️", "Staff Access", true, make<StaffAccessScreen>, admin_style_rules},
       {ScreenId::data_management, "📂", "Data Mgmt", true, make<DataManagementScreen>, admin_style_rules},
       {ScreenId::reports, "📊", "Reports", false, make<ReportsScreen>, nullptr},

@@ -2,6 +2,7 @@
 
 #include <QTreeView>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/dates.h"
@@ -46,6 +47,7 @@ class ListView : public QTreeView {
   void finish_filling() { model_->finish_filling(); }
   void clear_rows();
   void append_row(ListRow row);
+  void append_rows(std::vector<ListRow> rows) { model_->append_rows(std::move(rows)); }
   void set_cell(int row, int column, const QString& text) { model_->set_cell(row, column, text); }
 
   // Height asked for: the heading plus `rows` rows.

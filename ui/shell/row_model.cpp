@@ -108,6 +108,14 @@ void RowModel::append_row(ListRow row) {
   endInsertRows();
 }
 
+void RowModel::append_rows(std::vector<ListRow> rows) {
+  if (rows.empty()) return;
+  const int at = row_count();
+  beginInsertRows(QModelIndex(), at, at + static_cast<int>(rows.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  endInsertRows();
+}
+
 void RowModel::set_cell(int row, int column, const QString& text) {
   if (row < 0 || row >= row_count() || column < 0) return;
   QStringList& cells = rows_[static_cast<std::size_t>(row)].cells;

@@ -57,6 +57,8 @@ class RowModel : public QAbstractTableModel {
   static constexpr int kSliceRows = 400;
   void clear_rows();
   void append_row(ListRow row);
+  // Appends `rows` after the last row in one insertion (a list filled page by page).
+  void append_rows(std::vector<ListRow> rows);
   // Replaces one cell's text in place (only that cell is redrawn); a cell the row lacks is added.
   void set_cell(int row, int column, const QString& text);
 

@@ -40,6 +40,14 @@ class InvoicesFixture : public testsupport::ScreenFixture {
     return screen;
   }
 
+  // The main window at the smallest size the program is made for.
+  void sign_in_small() {
+    sign_in();
+    root->setWindowState(Qt::WindowNoState);
+    root->resize(1100, 680);
+    settle();
+  }
+
   static void register_student(const std::string& reg_no, const std::string& name) {
     ASSERT_TRUE(store::register_student(testsupport::sample_student(reg_no, name)).ok) << reg_no;
   }
@@ -50,16 +58,32 @@ class InvoicesFixture : public testsupport::ScreenFixture {
     ASSERT_TRUE(store::add_fee(reg_no, amount, description, date, status).ok);
   }
 
+  ListView* inv_tree() const { return find<ListView>("inv_tree"); }
+  QLineEdit* search_field() const { return find<QLineEdit>("inv_search_var"); }
+  QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
+
+  // The widget named `name` inside one window (several manual invoice windows may be open).
+  template <class T>
+  static T* part(const QWidget* window, const QString& name) {
+    T* found = window ? window->findChild<T*>(name) : nullptr;
+    if (!found) ADD_FAILURE() << "no " << T::staticMetaObject.className() << " named " << name.toStdString();
+    return found;
+  }
+  static QComboBox* student_combo(const QWidget* window) { return part<QComboBox>(window, "student_combo"); }
+  static QLineEdit* entry(const QWidget* window, const QString& name) {
+    return part<QLineEdit>(window, name);
+  }
+
   // The "Invoice #" column, top to bottom.
   QStringList listed_invoices() const {
     QStringList numbers;
-    for (int row = 0; row < screen->inv_tree->row_count(); ++row) numbers << screen->inv_tree->cell(row, 0);
+    for (int row = 0; row < inv_tree()->row_count(); ++row) numbers << inv_tree()->cell(row, 0);
     return numbers;
   }
 
   void search(const QString& text) {
-    retype(screen->inv_search_var, text);
-    QTest::keyClick(screen->inv_search_var, Qt::Key_Return);
+    retype(search_field(), text);
+    QTest::keyClick(search_field(), Qt::Key_Return);
   }
 
   QList<ManualInvoiceWindow*> manual_windows() const { return app->findChildren<ManualInvoiceWindow*>(); }
@@ -67,7 +91,7 @@ class InvoicesFixture : public testsupport::ScreenFixture {
   // Presses "➕ CREATE MANUAL INVOICE" and returns the window it opened.
   ManualInvoiceWindow* open_manual_window() {
     const auto before = manual_windows();
-    click(screen->manual_btn);
+    click(button("manual_btn"));
     for (ManualInvoiceWindow* window : manual_windows())
       if (!before.contains(window)) return window;
     ADD_FAILURE() << "no Create Manual Invoice window opened";
@@ -76,17 +100,19 @@ class InvoicesFixture : public testsupport::ScreenFixture {
 
   // Picks the student choice shown as `text`, as the user would in the drop-down.
   static void choose(ManualInvoiceWindow* window, const QString& text) {
-    const int index = window->student_combo->findText(text);
+    QComboBox* combo = student_combo(window);
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(text);
     ASSERT_GE(index, 0) << "no choice " << text.toStdString();
-    window->student_combo->setCurrentIndex(index);
+    combo->setCurrentIndex(index);
   }
 
   static void fill(ManualInvoiceWindow* window, const QString& student, const QString& particulars,
                    const QString& amount, const QString& date) {
     if (!student.isEmpty()) choose(window, student);
-    retype(window->particulars_entry, particulars);
-    retype(window->amount_entry, amount);
-    retype(window->date_entry, date);
+    retype(entry(window, "particulars_entry"), particulars);
+    retype(entry(window, "amount_entry"), amount);
+    retype(entry(window, "date_entry"), date);
   }
 
   InvoicesScreen* screen = nullptr;

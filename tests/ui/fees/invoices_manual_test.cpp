@@ -1,10 +1,10 @@
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 
 #include "common/dates.h"
 #include "tests/ui/fees/invoices_fixture.h"
 #include "ui/fees/fee_billing_screen.h"
-#include "ui/fees/fee_collection_tab.h"
 #include "ui/students/students_screen.h"
 
 namespace invoices_test {
@@ -27,13 +27,13 @@ TEST_F(ManualTest, OpensNonModalWithChoicesReadOnceAndTodayPrefilledAndSeveralAt
   EXPECT_EQ(first->windowTitle(), "Create Manual Invoice");
   EXPECT_EQ(first->size(), QSize(500, 550));
   QStringList choices;
-  for (int i = 0; i < first->student_combo->count(); ++i) choices << first->student_combo->itemText(i);
+  for (int i = 0; i < student_combo(first)->count(); ++i) choices << student_combo(first)->itemText(i);
   EXPECT_EQ(choices, QStringList({"S-2 - Ram Thapa", "S-1 - Sita Rai"}));  // storage order
-  EXPECT_EQ(first->student_combo->currentIndex(), -1);
-  EXPECT_FALSE(first->student_combo->isEditable());
-  EXPECT_TRUE(first->particulars_entry->text().isEmpty());
-  EXPECT_TRUE(first->amount_entry->text().isEmpty());
-  EXPECT_EQ(first->date_entry->text(), kToday);
+  EXPECT_EQ(student_combo(first)->currentIndex(), -1);
+  EXPECT_FALSE(student_combo(first)->isEditable());
+  EXPECT_TRUE(entry(first, "particulars_entry")->text().isEmpty());
+  EXPECT_TRUE(entry(first, "amount_entry")->text().isEmpty());
+  EXPECT_EQ(entry(first, "date_entry")->text(), kToday);
   EXPECT_EQ(first->findChild<QLabel*>("manual_invoice_heading")->text(), "Manual Invoice Creation");
 
   // A student registered now is offered by a window opened now, not by the one already open.
@@ -41,8 +41,8 @@ TEST_F(ManualTest, OpensNonModalWithChoicesReadOnceAndTodayPrefilledAndSeveralAt
   ManualInvoiceWindow* second = open_manual_window();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(manual_windows().size(), 2);
-  EXPECT_EQ(first->student_combo->count(), 2);
-  EXPECT_EQ(second->student_combo->count(), 3);
+  EXPECT_EQ(student_combo(first)->count(), 2);
+  EXPECT_EQ(student_combo(second)->count(), 3);
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -68,7 +68,7 @@ TEST_F(ManualTest, SavesAPaidEntryAsTypedClosesAndHeadsTheList) {
     QPointer<ManualInvoiceWindow> window = open_manual_window();
     ASSERT_TRUE(window);
     fill(window, "S-1 - Sita Rai", c.particulars, c.amount, c.date);
-    click(window->save_btn);
+    click(part<QPushButton>(window, "save_btn"));
     settle();
 
     ASSERT_EQ(boxes->shown.size(), 1u);
@@ -79,9 +79,9 @@ TEST_F(ManualTest, SavesAPaidEntryAsTypedClosesAndHeadsTheList) {
     ASSERT_EQ(count_rows("fees"), expected_count);
     EXPECT_EQ(stored_fees().back(), c.stored);
     // The new invoice has the highest number, so it heads the reloaded list.
-    ASSERT_EQ(screen->inv_tree->row_count(), expected_count);
-    EXPECT_EQ(screen->inv_tree->cell(0, 0), QString::number(expected_count));
-    EXPECT_EQ(screen->inv_tree->cell(0, 4), QString::fromStdString(c.stored.description));
+    ASSERT_EQ(inv_tree()->row_count(), expected_count);
+    EXPECT_EQ(inv_tree()->cell(0, 0), QString::number(expected_count));
+    EXPECT_EQ(inv_tree()->cell(0, 4), QString::fromStdString(c.stored.description));
   }
 }
 
@@ -102,17 +102,17 @@ TEST_F(ManualTest, MissingStudentParticularsOrAmountWarnAndKeepTheWindow) {
   };
   for (const Case& c : cases) {
     boxes->shown.clear();
-    window->student_combo->setCurrentIndex(-1);
+    student_combo(window)->setCurrentIndex(-1);
     fill(window, c.student, c.particulars, c.amount, "2025-01-05");
-    click(window->save_btn);
+    click(part<QPushButton>(window, "save_btn"));
     settle();
     ASSERT_EQ(boxes->shown.size(), 1u);
     EXPECT_EQ(boxes->last(),
               (testsupport::ShownDialog{"warning", "Warning", "All fields are required.", ""}));
     ASSERT_TRUE(window && window->isVisible());
-    EXPECT_EQ(window->particulars_entry->text(), c.particulars);
-    EXPECT_EQ(window->amount_entry->text(), c.amount);
-    EXPECT_EQ(window->student_combo->currentText(), c.student);
+    EXPECT_EQ(entry(window, "particulars_entry")->text(), c.particulars);
+    EXPECT_EQ(entry(window, "amount_entry")->text(), c.amount);
+    EXPECT_EQ(student_combo(window)->currentText(), c.student);
   }
   EXPECT_EQ(count_rows("fees"), 0);
 }
@@ -130,17 +130,17 @@ TEST_F(ManualTest, AnAmountThatIsNotAFiniteNumberIsRefusedAndNothingStored) {
     SCOPED_TRACE(amount.left(20).toStdString());
     boxes->shown.clear();
     fill(window, "S-1 - Sita Rai", "Exam Fee", amount, "2025-01-05");
-    click(window->save_btn);
+    click(part<QPushButton>(window, "save_btn"));
     settle();
     ASSERT_EQ(boxes->shown.size(), 1u);
     EXPECT_EQ(boxes->last(), (testsupport::ShownDialog{
                                  "error", "Error", "Amount must be a number, such as 1500 or 12.50.", ""}));
     ASSERT_TRUE(window && window->isVisible());
-    EXPECT_EQ(window->amount_entry->text(), amount);
-    EXPECT_EQ(window->particulars_entry->text(), "Exam Fee");
+    EXPECT_EQ(entry(window, "amount_entry")->text(), amount);
+    EXPECT_EQ(entry(window, "particulars_entry")->text(), "Exam Fee");
   }
   EXPECT_EQ(count_rows("fees"), 0);
-  EXPECT_EQ(screen->inv_tree->row_count(), 0);
+  EXPECT_EQ(inv_tree()->row_count(), 0);
 }
 
 TEST_F(ManualTest, ARegistrationNumberHoldingTheSeparatorIsKeptWhole) {
@@ -151,14 +151,14 @@ TEST_F(ManualTest, ARegistrationNumberHoldingTheSeparatorIsKeptWhole) {
   ASSERT_NE(window, nullptr);
 
   fill(window, "A - 1 - Bina - Rai", "Exam Fee", "500", "2025-01-05");
-  click(window->save_btn);
+  click(part<QPushButton>(window, "save_btn"));
   settle();
 
   EXPECT_EQ(boxes->last(),
             (testsupport::ShownDialog{"info", "Success", "Manual invoice added successfully.", ""}));
   ASSERT_EQ(stored_fees().size(), 1u);
   EXPECT_EQ(stored_fees()[0].reg_no, "A - 1");
-  EXPECT_EQ(screen->inv_tree->row_cells(0),
+  EXPECT_EQ(inv_tree()->row_cells(0),
             QStringList({"1", "A - 1", "Bina - Rai", "500.0", "Exam Fee", "2025-01-05", "Paid"}));
 }
 
@@ -171,7 +171,7 @@ TEST_F(ManualTest, AStudentRemovedWhileTheWindowWasOpenIsRefusedByName) {
   ASSERT_TRUE(store::delete_student("S-2").ok);
 
   fill(window, "S-2 - Ram Thapa", "Exam Fee", "500", "2025-01-05");
-  click(window->save_btn);
+  click(part<QPushButton>(window, "save_btn"));
   settle();
 
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -180,11 +180,11 @@ TEST_F(ManualTest, AStudentRemovedWhileTheWindowWasOpenIsRefusedByName) {
                                       "Student S-2 no longer exists. Please choose another student.", ""}));
   EXPECT_EQ(count_rows("fees"), 0);
   ASSERT_TRUE(window && window->isVisible());
-  EXPECT_EQ(window->student_combo->currentText(), "S-2 - Ram Thapa");
+  EXPECT_EQ(student_combo(window)->currentText(), "S-2 - Ram Thapa");
 
   // The same window still saves for a student that exists.
   choose(window, "S-1 - Sita Rai");
-  click(window->save_btn);
+  click(part<QPushButton>(window, "save_btn"));
   settle();
   EXPECT_EQ(boxes->last().text, "Manual invoice added successfully.");
   ASSERT_EQ(stored_fees().size(), 1u);
@@ -199,7 +199,7 @@ TEST_F(ManualTest, AStoreFailureShowsItsTextAndKeepsTheWindowWithNothingStored) 
   ASSERT_TRUE(window);
 
   fill(window, "S-1 - Sita Rai", "Exam Fee", "500", "2025-01-05");
-  click(window->save_btn);
+  click(part<QPushButton>(window, "save_btn"));
   settle();
 
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -209,7 +209,7 @@ TEST_F(ManualTest, AStoreFailureShowsItsTextAndKeepsTheWindowWithNothingStored) 
   EXPECT_TRUE(boxes->last().text.contains("Nothing was stored")) << boxes->last().text.toStdString();
   EXPECT_EQ(count_rows("fees"), 0);
   ASSERT_TRUE(window && window->isVisible());
-  EXPECT_EQ(window->amount_entry->text(), "500");
+  EXPECT_EQ(entry(window, "amount_entry")->text(), "500");
 }
 
 TEST_F(ManualTest, SavingReloadsWithTheSearchTextHeldThenOrNothingWhenAnotherScreenIsShown) {
@@ -221,12 +221,12 @@ TEST_F(ManualTest, SavingReloadsWithTheSearchTextHeldThenOrNothingWhenAnotherScr
   ManualInvoiceWindow* window = open_manual_window();
   ASSERT_NE(window, nullptr);
   // Typed after the window opened and never applied: the reload uses it all the same.
-  retype(screen->inv_search_var, " sita ");
+  retype(search_field(), " sita ");
   fill(window, "S-1 - Sita Rai", "Exam Fee", "500", "2025-01-05");
-  click(window->save_btn);
+  click(part<QPushButton>(window, "save_btn"));
   settle();
   EXPECT_EQ(listed_invoices(), QStringList({"3", "1"}));
-  EXPECT_EQ(screen->inv_search_var->text(), " sita ");
+  EXPECT_EQ(search_field()->text(), " sita ");
 
   // Saved while the Students screen is shown: stored, and the Students screen stays as it was.
   QPointer<ManualInvoiceWindow> later = open_manual_window();
@@ -236,7 +236,7 @@ TEST_F(ManualTest, SavingReloadsWithTheSearchTextHeldThenOrNothingWhenAnotherScr
   ASSERT_NE(app->shown_screen<StudentsScreen>(), nullptr);
   fill(later, "S-2 - Ram Thapa", "Late Fee", "50", "2025-01-06");
   boxes->shown.clear();
-  click(later->save_btn);
+  click(part<QPushButton>(later, "save_btn"));
   settle();
   EXPECT_EQ(boxes->last(),
             (testsupport::ShownDialog{"info", "Success", "Manual invoice added successfully.", ""}));
@@ -259,12 +259,12 @@ TEST_F(ManualTest, AManualInvoiceLowersTheDuesShownInFeeCollection) {
     auto* fees = app->shown_screen<FeeBillingScreen>();
     EXPECT_NE(fees, nullptr);
     if (!fees) return QStringList();
-    FeeCollectionTab* tab = fees->collection;
-    tab->fee_search_var->setEditText(reg_no);
-    click(tab->search_btn);
-    if (tab->dues_tree->row_count() != 1) return QStringList();
-    const QStringList cells = tab->dues_tree->row_cells(0);
-    return QStringList({cells[2], cells[3], cells[5], tab->pay_vars.total_dues->text()});
+    find<QComboBox>("fee_search_var")->setEditText(reg_no);
+    click(part<QPushButton>(find<QWidget>("fee_collection"), "search_btn"));
+    auto* dues = find<ListView>("dues_tree");
+    if (dues->row_count() != 1) return QStringList();
+    const QStringList cells = dues->row_cells(0);
+    return QStringList({cells[2], cells[3], cells[5], find<QLineEdit>("total_dues")->text()});
   };
   EXPECT_EQ(dues_of("S-1"), QStringList({"1500.00", "200.00", "1300.00", "1300.00"}));
 
@@ -275,12 +275,46 @@ TEST_F(ManualTest, AManualInvoiceLowersTheDuesShownInFeeCollection) {
   ManualInvoiceWindow* window = open_manual_window();
   ASSERT_NE(window, nullptr);
   fill(window, "S-1 - Sita Rai", "Exam Fee", "450.5", "2025-02-01");
-  click(window->save_btn);
+  click(part<QPushButton>(window, "save_btn"));
   settle();
   ASSERT_EQ(boxes->last().text, "Manual invoice added successfully.");
 
   EXPECT_EQ(dues_of("S-1"), QStringList({"1500.00", "650.50", "849.50", "849.50"}));
   EXPECT_EQ(dues_of("S-2"), QStringList({"1500.00", "0.00", "1500.00", "1500.00"}));
+}
+
+TEST_F(ManualTest, AHugeNameIsElidedInTheChooserAndTheWindowStaysWithinTheScreen) {
+  const std::string huge(5000, 'W');  // one pasted by mistake into the registration form
+  register_student("S-1", "Sita Rai");
+  register_student("S-9", huge);
+  sign_in_small();
+  open_screen();
+  QPointer<ManualInvoiceWindow> window = open_manual_window();
+  ASSERT_TRUE(window);
+  settle();
+
+  const QRect room = window->screen()->availableGeometry();
+  EXPECT_LE(window->width(), room.width());
+  EXPECT_LE(window->height(), room.height());
+  EXPECT_LE(window->sizeHint().width(), room.width());
+  QComboBox* combo = student_combo(window);
+  EXPECT_LE(combo->width(), window->width());
+  // The short name is shown whole; the huge one cut, with its whole text as the tooltip.
+  EXPECT_EQ(combo->itemText(0), "S-1 - Sita Rai");
+  const QString full = QStringLiteral("S-9 - ") + QString::fromStdString(huge);
+  EXPECT_TRUE(combo->itemText(1).startsWith("S-9 - W"));
+  EXPECT_TRUE(combo->itemText(1).endsWith(QChar(0x2026)));
+  EXPECT_LT(combo->itemText(1).size(), 200);
+  EXPECT_EQ(combo->itemData(1, Qt::ToolTipRole).toString(), full);
+
+  // The cut choice still stands for its student.
+  combo->setCurrentIndex(1);
+  retype(entry(window, "particulars_entry"), "Exam Fee");
+  retype(entry(window, "amount_entry"), "500");
+  click(part<QPushButton>(window, "save_btn"));
+  settle();
+  ASSERT_EQ(stored_fees().size(), 1u);
+  EXPECT_EQ(stored_fees().front().reg_no, "S-9");
 }
 
 }  // namespace

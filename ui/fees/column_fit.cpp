@@ -1,0 +1,96 @@
+#include "ui/fees/column_fit.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <algorithm>
+#include <utility>
+
+#include "ui/shell/list_view.h"
+#include "ui/shell/type_scale.h"
+
+ColumnFit::ColumnFit(ListView* view, std::vector<int> widths, bool share_spare)
+    : QObject(view), view_(view), widths_(std::move(widths)), share_spare_(share_spare) {
+  forget_values();
+  view_->viewport()->installEventFilter(this);
+}
+
+void ColumnFit::forget_values() {
+  const QStringList headings = view_->row_model()->headings();
+  const QFontMetrics heading_metrics(font_of(TypeRole::heading));
+  floors_.assign(widths_.size(), 0);
+  for (std::size_t c = 0; c < widths_.size(); ++c) {
+    const int heading =
+        c < static_cast<std::size_t>(headings.size())
+            ? heading_metrics.horizontalAdvance(headings[static_cast<qsizetype>(c)]) + kHeadingMargin
+            : 0;
+    floors_[c] = heading;
+  }
+}
+
+int ColumnFit::need_of(const QString& text) {
+  QString shape;
+  for (qsizetype at = 0; at < text.size(); ++at)
+    if (text[at] >= u'1' && text[at] <= u'9') {
+      if (shape.isNull()) shape = text;
+      shape[at] = u'0';
+    }
+  const QString& key = shape.isNull() ? text : shape;
+  auto known = needs_.constFind(key);
+  if (known != needs_.constEnd()) return *known;
+  const int need = QFontMetrics(view_->font()).horizontalAdvance(key) + kCellMargin;
+  needs_.insert(key, need);
+  return need;
+}
+
+void ColumnFit::measure(int first, int end) {
+  view_->ensurePolished();
+  const RowModel* model = view_->row_model();
+  end = std::min(end, model->row_count());
+  for (int row = first; row < end; ++row) {
+    const QStringList& cells = model->row_at(row).cells;
+    const std::size_t columns = std::min(floors_.size(), static_cast<std::size_t>(cells.size()));
+    for (std::size_t c = 0; c < columns; ++c)
+      floors_[c] = std::max(floors_[c], need_of(cells[static_cast<qsizetype>(c)]));
+  }
+  apply();
+}
+
+void ColumnFit::apply() {
+  const int columns = static_cast<int>(floors_.size());
+  std::vector<int> wanted(floors_.size());
+  long long least = 0;
+  long long most = 0;
+  for (std::size_t c = 0; c < floors_.size(); ++c) {
+    wanted[c] = std::max(widths_[c], floors_[c]);
+    least += floors_[c];
+    most += wanted[c];
+  }
+  const long long room = view_->viewport()->width();
+  std::vector<int> widths = wanted;
+  if (room < most && most > least) {
+    // Each column gives up the same part of what it has beyond its texts' need.
+    // Counted cumulatively, so the parts add up to exactly what must be given.
+    const long long give = std::min(most - room, most - least);
+    long long slack_before = 0;
+    for (std::size_t c = 0; c < floors_.size(); ++c) {
+      const long long slack_after = slack_before + (wanted[c] - floors_[c]);
+      widths[c] = wanted[c] - static_cast<int>(slack_after * give / (most - least) -
+                                               slack_before * give / (most - least));
+      slack_before = slack_after;
+    }
+  } else if (share_spare_ && room > most && columns > 0) {
+    const int spare = static_cast<int>(room - most);
+    const int share = spare / columns;
+    for (int c = 0; c < columns; ++c) widths[static_cast<std::size_t>(c)] += share;
+    widths.back() += spare - share * columns;
+  }
+  for (int c = 0; c < columns; ++c)
+    if (view_->columnWidth(c) != widths[static_cast<std::size_t>(c)])
+      view_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+}
+
+bool ColumnFit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Resize) apply();
+  return QObject::eventFilter(watched, event);
+}
