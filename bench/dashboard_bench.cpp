@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
@@ -177,19 +178,27 @@ void show_dashboard_drawn() {
 
 void show_reports_drawn() {
   g_window->app->show_reports();
-  if (auto* shown = g_window->app->shown_screen<ReportsScreen>()) shown->overview->draw_charts();
+  if (auto* shown = g_window->app->shown_screen<ReportsScreen>())
+    if (auto* overview = shown->findChild<ReportOverviewTab*>()) overview->draw_charts();
   benchgui::paint_now(g_window->app->current_frame);
+}
+
+// Whether the first chart under `shown` has been drawn.
+bool charts_drawn(QWidget* shown) {
+  auto* frame = shown->findChild<QFrame*>(QStringLiteral("chart_frame"));
+  auto* chart = frame ? frame->findChild<VisualChart*>() : nullptr;
+  return chart && chart->scene() && !chart->scene()->items().isEmpty();
 }
 
 bool dashboard_complete() {
   auto* shown = g_window->app->shown_screen<DashboardScreen>();
-  return shown && shown->kpi_cards.size() == 5 && !shown->class_chart->scene()->items().isEmpty();
+  return shown && shown->findChildren<QFrame*>(QStringLiteral("kpi_card")).size() == 5 && charts_drawn(shown);
 }
 
 bool reports_complete() {
   auto* shown = g_window->app->shown_screen<ReportsScreen>();
-  return shown && shown->attendance && shown->rpt_att_tree->row_count() == bench::InstituteSize{}.students &&
-         !shown->overview->class_chart->scene()->items().isEmpty();
+  auto* ranking = shown ? shown->findChild<ListView*>(QStringLiteral("rpt_att_tree")) : nullptr;
+  return ranking && ranking->row_count() == bench::InstituteSize{}.students && charts_drawn(shown);
 }
 
 void dashboard_vs_bare(benchmark::State& state) {

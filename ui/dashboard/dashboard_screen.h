@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QList>
-
 #include "store/stats.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
 class QFrame;
-class QLabel;
 class QuickActionTile;
-class VisualChart;
 
 // The first screen after sign-in: five indicators, two charts drawn shortly after building, and
 // tiles that open the most used screens. It reads the store once, before building anything; when
@@ -26,23 +22,15 @@ class DashboardScreen : public Screen {
   // Draws both charts with the series read at building; the timer's work.
   void draw_charts();
 
-  QLabel* title_label = nullptr;
-  QLabel* greeting_label = nullptr;
-  QLabel* clock_label = nullptr;
-  // Left to right, as shown.
-  QList<QFrame*> kpi_cards;
-  QList<QuickActionTile*> quick_actions;
-  VisualChart* class_chart = nullptr;
-  VisualChart* revenue_chart = nullptr;
-
  private:
   ChartPair* charts_ = nullptr;
 
   void _build(const store::DashboardStats& stats, double discount, const store::Series& classes,
               const store::Series& revenue);
   void _build_header();
+  // `color` and `bg` are palette values.
   QFrame* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
-                       const QString& color, const QString& bg);
+                       const char* color, const char* bg);
   QuickActionTile* _quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
-                                 ScreenId target, const QString& color);
+                                 ScreenId target, const char* color);
 };

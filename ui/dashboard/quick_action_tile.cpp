@@ -6,29 +6,32 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/dashboard/dashboard_style.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
-QuickActionTile::QuickActionTile(const QString& icon, const QString& label, const QString& tile_color,
+QuickActionTile::QuickActionTile(const QString& icon, const QString& label, const char* tile_color,
                                  QWidget* parent)
-    : QFrame(parent), color(tile_color) {
+    : QFrame(parent) {
   setObjectName(QStringLiteral("quick_action"));
   setAttribute(Qt::WA_StyledBackground, true);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet(QStringLiteral("QFrame#quick_action { background: %1; border: none; }").arg(color));
+  setProperty("tone", tone_of(tile_color));  // background: dashboard_style_rules()
+  const QString color = QLatin1String(tile_color);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(18, 14, 18, 14);
   column->setSpacing(6);
-  icon_label = make_label(icon, helvetica(22), QLatin1String(palette::white), color);
-  icon_label->setObjectName(QStringLiteral("quick_action_icon"));
-  icon_label->setAlignment(Qt::AlignCenter);
-  text_label = make_label(label, helvetica(10, true), QLatin1String(palette::white), color);
-  text_label->setObjectName(QStringLiteral("quick_action_label"));
-  text_label->setAlignment(Qt::AlignCenter);
-  column->addWidget(icon_label, 0, Qt::AlignHCenter);
-  column->addWidget(text_label, 0, Qt::AlignHCenter);
-  icon_label->installEventFilter(this);
-  text_label->installEventFilter(this);
+  icon_label_ = make_label(icon, font_of(TypeRole::icon_large), QLatin1String(palette::white), color);
+  icon_label_->setObjectName(QStringLiteral("quick_action_icon"));
+  icon_label_->setAlignment(Qt::AlignCenter);
+  text_label_ = make_label(label, font_of(TypeRole::label), QLatin1String(palette::white), color);
+  text_label_->setObjectName(QStringLiteral("quick_action_label"));
+  text_label_->setAlignment(Qt::AlignCenter);
+  column->addWidget(icon_label_, 0, Qt::AlignHCenter);
+  column->addWidget(text_label_, 0, Qt::AlignHCenter);
+  icon_label_->installEventFilter(this);
+  text_label_->installEventFilter(this);
 }
 
 void QuickActionTile::set_bordered(bool on) {
@@ -69,7 +72,7 @@ void QuickActionTile::mousePressEvent(QMouseEvent* event) {
 }
 
 bool QuickActionTile::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == icon_label || watched == text_label) {
+  if (watched == icon_label_ || watched == text_label_) {
     if (event->type() == QEvent::Enter) {
       set_bordered(false);
     } else if (event->type() == QEvent::Leave) {

@@ -10,13 +10,10 @@ class QLabel;
 class QuickActionTile : public QFrame {
   Q_OBJECT
  public:
-  QuickActionTile(const QString& icon, const QString& label, const QString& color, QWidget* parent = nullptr);
+  // `color` is a palette value; the tile carries its name as its "tone".
+  QuickActionTile(const QString& icon, const QString& label, const char* color, QWidget* parent = nullptr);
 
   bool bordered() const { return bordered_; }
-
-  QString color;
-  QLabel* icon_label = nullptr;
-  QLabel* text_label = nullptr;
 
  signals:
   void activated();
@@ -31,5 +28,7 @@ class QuickActionTile : public QFrame {
  private:
   void set_bordered(bool on);
 
+  QLabel* icon_label_ = nullptr;
+  QLabel* text_label_ = nullptr;
   bool bordered_ = false;
 };

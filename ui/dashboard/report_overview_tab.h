@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 
 #include "store/stats.h"
@@ -9,7 +8,6 @@
 class QBoxLayout;
 class QFrame;
 class QVBoxLayout;
-class VisualChart;
 
 // The Reports screen's "Overview": five report cards and two charts drawn shortly after they are
 // built, in a scrollable body.
@@ -28,13 +26,10 @@ class ReportOverviewTab : public QWidget {
   // Draws both charts with the series shown; the timer's work.
   void draw_charts();
 
-  QList<QFrame*> cards;
-  VisualChart* class_chart = nullptr;
-  VisualChart* revenue_chart = nullptr;
-
  private:
+  // `fg` is a palette value; the card is white.
   QFrame* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
-                    const QString& bg, const QString& fg);
+                    const char* fg);
 
   ChartPair* charts_ = nullptr;
   QWidget* body_ = nullptr;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -99,6 +98,42 @@ inline ChartTexts chart_texts(VisualChart* chart) {
   });
   for (auto* text : texts) (text->pos().y() == baseline_row ? shown.labels : shown.values) << text->text();
   return shown;
+}
+
+// Every widget named `name` under `root`, left to right (then top to bottom), as a user reads a row.
+template <class T = QWidget>
+QList<T*> in_order(QObject* root, const QString& name) {
+  QList<T*> found = root->findChildren<T*>(name);
+  std::sort(found.begin(), found.end(), [](T* a, T* b) {
+    const QPoint pa = a->mapTo(a->window(), QPoint());
+    const QPoint pb = b->mapTo(b->window(), QPoint());
+    return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+  });
+  return found;
+}
+
+// The two charts under `root`: students per class, then revenue.
+struct Charts {
+  VisualChart* classes = nullptr;
+  VisualChart* revenue = nullptr;
+};
+inline Charts charts_in(QObject* root) {
+  const QList<QFrame*> frames = in_order<QFrame>(root, QStringLiteral("chart_frame"));
+  if (frames.size() != 2) {
+    ADD_FAILURE() << "expected two charts, found " << frames.size();
+    return {};
+  }
+  return {frames[0]->findChild<VisualChart*>(), frames[1]->findChild<VisualChart*>()};
+}
+
+// The text of the label named `name` inside `holder`.
+inline QString label_text(QWidget* holder, const QString& name) {
+  auto* label = holder->findChild<QLabel*>(name);
+  if (!label) {
+    ADD_FAILURE() << "no label " << name.toStdString();
+    return {};
+  }
+  return label->text();
 }
 
 inline bool blank(VisualChart* chart) { return chart->scene() && chart->scene()->items().isEmpty(); }

@@ -24,16 +24,23 @@ class DashboardTest : public testsupport::ScreenFixture {
     return shown();
   }
 
+  // Left to right, as shown.
+  static QList<QFrame*> cards(DashboardScreen* screen) { return in_order<QFrame>(screen, "kpi_card"); }
+  static QList<QuickActionTile*> tiles(DashboardScreen* screen) {
+    return in_order<QuickActionTile>(screen, "quick_action");
+  }
+  static QLabel* icon_of(QuickActionTile* tile) { return tile->findChild<QLabel*>("quick_action_icon"); }
+  static QLabel* label_of(QuickActionTile* tile) { return tile->findChild<QLabel*>("quick_action_label"); }
+
   static QStringList card_values(DashboardScreen* screen) {
     QStringList values;
-    for (QFrame* card : screen->kpi_cards)
-      values << card->findChild<QLabel*>(QStringLiteral("kpi_value"))->text();
+    for (QFrame* card : cards(screen)) values << label_text(card, "kpi_value");
     return values;
   }
 
   static QStringList tile_labels(DashboardScreen* screen) {
     QStringList labels;
-    for (QuickActionTile* tile : screen->quick_actions) labels << tile->text_label->text();
+    for (QuickActionTile* tile : tiles(screen)) labels << label_of(tile)->text();
     return labels;
   }
 
@@ -66,24 +73,24 @@ TEST_F(DashboardTest, AnEmptyInstituteShowsZerosAndTheStoresSampleCharts) {
   ASSERT_NE(screen, nullptr) << "the Dashboard is the first screen after sign-in";
   EXPECT_EQ(app->_active_btn, nullptr);
 
-  EXPECT_EQ(screen->title_label->text(), "Admin Dashboard");
-  EXPECT_EQ(screen->greeting_label->text().toStdString(),
+  EXPECT_EQ(find<QLabel>("dashboard_header_title")->text(), "Admin Dashboard");
+  EXPECT_EQ(find<QLabel>("greeting_label")->text().toStdString(),
             "Welcome back! Today is " + common::long_date(after.date));
-  const std::string clock = screen->clock_label->text().toStdString();
+  const std::string clock = find<QLabel>("clock_label")->text().toStdString();
   EXPECT_TRUE(clock == common::time_12h(before) || clock == common::time_12h(after)) << clock;
 
   QStringList captions;
-  for (QFrame* card : screen->kpi_cards) captions << texts_of(card);
+  for (QFrame* card : cards(screen)) captions << texts_of(card);
   EXPECT_EQ(captions,
             (QStringList{"🎓", "0", "Total Students", "💵", "Rs. 0", "Fees Collected", "🏷️", "Rs. 0",
                          "Total Discounts", "📈", "Rs. 0", "Net Revenue", "✅", "0.0%", "Attendance Rate"}));
 
-  EXPECT_TRUE(blank(screen->class_chart)) << "nothing is drawn at once";
-  EXPECT_TRUE(blank(screen->revenue_chart));
-  ASSERT_TRUE(wait_for_drawing(screen->revenue_chart));
-  EXPECT_EQ(chart_texts(screen->class_chart), (ChartTexts{{"Web Dev", "Arts", "Mgmt"}, {"12", "8", "10"}}));
-  EXPECT_EQ(chart_texts(screen->revenue_chart),
-            (ChartTexts{{"Apr", "May", "Jun"}, {"45000", "52000", "48000"}}));
+  const Charts charts = charts_in(screen);
+  EXPECT_TRUE(blank(charts.classes)) << "nothing is drawn at once";
+  EXPECT_TRUE(blank(charts.revenue));
+  ASSERT_TRUE(wait_for_drawing(charts.revenue));
+  EXPECT_EQ(chart_texts(charts.classes), (ChartTexts{{"Web Dev", "Arts", "Mgmt"}, {"12", "8", "10"}}));
+  EXPECT_EQ(chart_texts(charts.revenue), (ChartTexts{{"Apr", "May", "Jun"}, {"45000", "52000", "48000"}}));
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -165,17 +172,18 @@ TEST_F(DashboardTest, TilesFollowTheRoleAndShareTheRow) {
     EXPECT_EQ(tile_labels(screen), c.labels);
     QStringList painted;
     int total = 0;
-    for (QuickActionTile* tile : screen->quick_actions) {
+    const QList<QuickActionTile*> shown_tiles = tiles(screen);
+    for (QuickActionTile* tile : shown_tiles) {
       painted << tile->grab().toImage().pixelColor(3, tile->height() / 2).name();
       total += tile->width();
-      EXPECT_NEAR(tile->width(), screen->quick_actions.front()->width(), 1);
-      EXPECT_EQ(tile->y(), screen->quick_actions.front()->y());
+      EXPECT_NEAR(tile->width(), shown_tiles.front()->width(), 1);
+      EXPECT_EQ(tile->y(), shown_tiles.front()->y());
     }
     EXPECT_EQ(painted, c.colours);
     // The tiles take the row's width: 5 px at each end and 10 px between neighbours.
-    QWidget* row = screen->quick_actions.front()->parentWidget();
+    QWidget* row = shown_tiles.front()->parentWidget();
     const int row_width = row->contentsRect().width() - 2 * 24;
-    EXPECT_EQ(total + 10 * (screen->quick_actions.size() - 1) + 10, row_width);
+    EXPECT_EQ(total + 10 * (shown_tiles.size() - 1) + 10, row_width);
   }
 }
 
@@ -202,13 +210,13 @@ TEST_F(DashboardTest, EachTileOpensItsScreenAndLeavesTheSidebarMark) {
       DashboardScreen* screen = rebuild();
       ASSERT_NE(screen, nullptr);
       QuickActionTile* tile = nullptr;
-      for (QuickActionTile* candidate : screen->quick_actions)
-        if (candidate->text_label->text() == label) tile = candidate;
+      for (QuickActionTile* candidate : tiles(screen))
+        if (label_of(candidate)->text() == label) tile = candidate;
       ASSERT_NE(tile, nullptr);
       QPointer<DashboardScreen> dashboard = screen;
       QWidget* target = std::string(part) == "tile"   ? static_cast<QWidget*>(tile)
-                        : std::string(part) == "icon" ? static_cast<QWidget*>(tile->icon_label)
-                                                      : static_cast<QWidget*>(tile->text_label);
+                        : std::string(part) == "icon" ? static_cast<QWidget*>(icon_of(tile))
+                                                      : static_cast<QWidget*>(label_of(tile));
       QTest::mouseClick(target, Qt::LeftButton, {},
                         std::string(part) == "tile" ? QPoint(4, 4) : target->rect().center());
       settle();
@@ -222,7 +230,7 @@ TEST_F(DashboardTest, EachTileOpensItsScreenAndLeavesTheSidebarMark) {
   }
   EXPECT_NE(app->shown_screen<ReportsScreen>(), nullptr) << "the last tile opened the Reports screen";
   rebuild();
-  QTest::mouseClick(shown()->quick_actions.front(), Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::mouseClick(tiles(shown()).front(), Qt::LeftButton, {}, QPoint(4, 4));
   settle();
   EXPECT_NE(app->shown_screen<StudentsScreen>(), nullptr) << "Register Student opens the Students screen";
   EXPECT_TRUE(boxes->shown.empty());
@@ -232,7 +240,8 @@ TEST_F(DashboardTest, TheTileBorderFollowsThePointerOverTheTilesOwnSurface) {
   sign_in();
   laptop_size();
   DashboardScreen* screen = shown();
-  QuickActionTile* tile = screen->quick_actions.at(1);
+  const QList<QuickActionTile*> shown_tiles = tiles(screen);
+  QuickActionTile* tile = shown_tiles.at(1);
   const auto edge = [tile] { return tile->grab().toImage().pixelColor(0, tile->height() / 2).name(); };
   const QString colour = "#6c5ce7";
   ASSERT_EQ(edge(), colour);
@@ -244,10 +253,10 @@ TEST_F(DashboardTest, TheTileBorderFollowsThePointerOverTheTilesOwnSurface) {
     bool border;
   } steps[] = {
       {"onto the tile's margin", tile, QPoint(6, tile->height() / 2), true},
-      {"onto its icon", tile->icon_label, tile->icon_label->rect().center(), false},
-      {"onto its label", tile->text_label, tile->text_label->rect().center(), false},
+      {"onto its icon", icon_of(tile), icon_of(tile)->rect().center(), false},
+      {"onto its label", label_of(tile), label_of(tile)->rect().center(), false},
       {"back onto the margin", tile, QPoint(tile->width() - 6, tile->height() - 4), true},
-      {"onto the next tile", screen->quick_actions.at(2), QPoint(6, 6), false},
+      {"onto the next tile", shown_tiles.at(2), QPoint(6, 6), false},
       {"onto the caption", screen->findChild<QLabel*>(QStringLiteral("quick_actions_caption")), QPoint(2, 2),
        false},
   };
@@ -269,10 +278,11 @@ TEST_F(DashboardTest, ChartsDrawTheStoredSeriesAfterTheDelay) {
   waive("R3", 300, "2026-02-01");
   sign_in();
   DashboardScreen* screen = shown();
-  EXPECT_TRUE(blank(screen->class_chart));
-  ASSERT_TRUE(wait_for_drawing(screen->revenue_chart));
-  EXPECT_EQ(chart_texts(screen->class_chart), (ChartTexts{{"Arts", "Commerce"}, {"3", "1"}}));
-  EXPECT_EQ(chart_texts(screen->revenue_chart), (ChartTexts{{"Jan", "Nov"}, {"500.5", "1000.0"}}));
+  const Charts charts = charts_in(screen);
+  EXPECT_TRUE(blank(charts.classes));
+  ASSERT_TRUE(wait_for_drawing(charts.revenue));
+  EXPECT_EQ(chart_texts(charts.classes), (ChartTexts{{"Arts", "Commerce"}, {"3", "1"}}));
+  EXPECT_EQ(chart_texts(charts.revenue), (ChartTexts{{"Jan", "Nov"}, {"500.5", "1000.0"}}));
   EXPECT_EQ(card_values(screen), (QStringList{"4", "Rs. 1,500", "Rs. 300", "Rs. 1,200", "0.0%"}));
 }
 
@@ -284,12 +294,13 @@ TEST_F(DashboardTest, LeavingBeforeTheChartsAreDrawnDrawsNothingAndReportsNothin
   ASSERT_NE(second, first.data());
   EXPECT_TRUE(first.isNull());
   // The first screen's timer comes due here; it must not draw on the screen shown now.
+  const Charts charts = charts_in(second);
   pass_time(260);
-  EXPECT_TRUE(blank(second->class_chart));
-  EXPECT_TRUE(blank(second->revenue_chart));
+  EXPECT_TRUE(blank(charts.classes));
+  EXPECT_TRUE(blank(charts.revenue));
   pass_time(DashboardScreen::kChartDelayMs - 260);
-  EXPECT_FALSE(blank(second->class_chart));
-  EXPECT_FALSE(blank(second->revenue_chart));
+  EXPECT_FALSE(blank(charts.classes));
+  EXPECT_FALSE(blank(charts.revenue));
 
   QPointer<DashboardScreen> third = rebuild();
   app->show_students();
