@@ -10,6 +10,7 @@
 #include "store/fees.h"
 #include "ui/dashboard/dashboard_style.h"
 #include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
@@ -141,6 +142,8 @@ QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, c
   card->setObjectName(QStringLiteral("kpi_card"));
   card->setAttribute(Qt::WA_StyledBackground, true);
   card->setProperty("tone", tone_of(color));  // background and border: dashboard_style_rules()
+  // The row is shared equally, whatever the texts ask; the texts fit themselves to the card.
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* inside = new QVBoxLayout(card);
   inside->setContentsMargins(16, 14, 16, 14);  // inside the border
   inside->setSpacing(0);
@@ -148,10 +151,10 @@ QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, c
   const QString background = QLatin1String(bg);
   auto* icon_label = make_label(icon, font_of(TypeRole::icon), colour, background);
   icon_label->setObjectName(QStringLiteral("kpi_icon"));
-  auto* value_label = make_label(value, font_of(TypeRole::figure), colour, background);
+  auto* value_label = make_fit_label(value, font_of(TypeRole::figure), colour, background);
   value_label->setObjectName(QStringLiteral("kpi_value"));
   auto* caption =
-      make_label(label, font_of(TypeRole::caption), QLatin1String(palette::caption_grey), background);
+      make_fit_label(label, font_of(TypeRole::caption), QLatin1String(palette::caption_grey), background);
   caption->setObjectName(QStringLiteral("kpi_label"));
   inside->addWidget(icon_label, 0, Qt::AlignLeft);
   inside->addSpacing(8);

@@ -7,6 +7,7 @@
 
 #include "common/text_forms.h"
 #include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -18,12 +19,15 @@ namespace {
 QFrame* summary_box(const QString& caption, const QString& amount, const QString& colour) {
   auto* box = new QFrame;
   paint_background(box, QStringLiteral("summary_box"), colour);
+  box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the row is shared equally
   auto* inside = new QVBoxLayout(box);
   inside->setContentsMargins(20, 15, 20, 15);
   inside->setSpacing(0);
-  auto* caption_label = make_label(caption, font_of(TypeRole::label), QLatin1String(palette::white), colour);
+  auto* caption_label =
+      make_fit_label(caption, font_of(TypeRole::label), QLatin1String(palette::white), colour);
   caption_label->setObjectName(QStringLiteral("summary_caption"));
-  auto* amount_label = make_label(amount, font_of(TypeRole::title), QLatin1String(palette::white), colour);
+  auto* amount_label =
+      make_fit_label(amount, font_of(TypeRole::title), QLatin1String(palette::white), colour);
   amount_label->setObjectName(QStringLiteral("summary_amount"));
   inside->addWidget(caption_label, 0, Qt::AlignLeft);
   inside->addWidget(amount_label, 0, Qt::AlignLeft);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/delay.h"
@@ -60,6 +61,7 @@ void ReportOverviewTab::draw_charts() { charts_->draw(); }
 QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
                                      const QString& value, const char* fg) {
   QFrame* card = make_card(QStringLiteral("rpt_card"));
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the row is shared equally
   auto* inside = new QVBoxLayout(card);
   inside->setContentsMargins(18, 12, 18, 12);
   inside->setSpacing(0);
@@ -67,9 +69,10 @@ QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, co
   const QString white = QLatin1String(palette::white);
   auto* icon_label = make_label(icon, font_of(TypeRole::icon_large), colour, white);
   icon_label->setObjectName(QStringLiteral("rpt_icon"));
-  auto* value_label = make_label(value, font_of(TypeRole::figure_small), colour, white);
+  auto* value_label = make_fit_label(value, font_of(TypeRole::figure_small), colour, white);
   value_label->setObjectName(QStringLiteral("rpt_value"));
-  auto* caption = make_label(label, font_of(TypeRole::caption), QLatin1String(palette::caption_grey), white);
+  auto* caption =
+      make_fit_label(label, font_of(TypeRole::caption), QLatin1String(palette::caption_grey), white);
   caption->setObjectName(QStringLiteral("rpt_label"));
   inside->addWidget(icon_label, 0, Qt::AlignLeft);
   inside->addWidget(value_label, 0, Qt::AlignLeft);

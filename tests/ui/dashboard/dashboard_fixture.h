@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -20,6 +21,7 @@
 #include "tests/support/records.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/shell/visual_chart.h"
 
 // Readable failure messages for lists of texts.
@@ -134,6 +136,51 @@ inline QString label_text(QWidget* holder, const QString& name) {
     return {};
   }
   return label->text();
+}
+
+// The labels shown under `root` whose text is cut: neither drawn whole within the label's width
+// nor elided with the whole text as its tooltip. Each as "name: text".
+inline QStringList cut_labels(QWidget* root) {
+  QStringList cut;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+    const int room = label->contentsRect().width();
+    if (auto* fit = qobject_cast<FitLabel*>(label)) {
+      const QString shown = fit->shown_text();
+      const bool inside = QFontMetrics(fit->shown_font()).horizontalAdvance(shown) <= room;
+      if (inside && (shown == label->text() || label->toolTip() == label->text())) continue;
+    } else if (label->fontMetrics().horizontalAdvance(label->text()) <= room) {
+      continue;
+    }
+    cut << label->objectName() + ": " + label->text();
+  }
+  return cut;
+}
+
+// The window at the declared minimum size.
+inline void minimum_size(QWidget* window) {
+  window->setWindowState(Qt::WindowNoState);
+  window->resize(1100, 680);
+  settle();
+}
+
+// What a drawn chart's category labels show, left to right: the text and its tooltip.
+struct ShownLabel {
+  QString text;
+  QString tooltip;
+  QRectF box;
+};
+inline std::vector<ShownLabel> category_labels(VisualChart* chart) {
+  std::vector<ShownLabel> shown;
+  if (!chart->scene()) return shown;
+  qreal baseline = 0;
+  for (QGraphicsItem* item : chart->scene()->items())
+    if (qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item)) baseline = std::max(baseline, item->pos().y());
+  for (QGraphicsItem* item : chart->scene()->items())
+    if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); text && text->pos().y() == baseline)
+      shown.push_back({text->text(), text->toolTip(), text->sceneBoundingRect()});
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.box.x() < b.box.x(); });
+  return shown;
 }
 
 inline bool blank(VisualChart* chart) { return chart->scene() && chart->scene()->items().isEmpty(); }

@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "store/stats.h"
 #include "tests/ui/dashboard/dashboard_fixture.h"
+#include "ui/dashboard/figure_forms.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/dashboard/reports_screen.h"
 #include "ui/main_window/nav_item.h"
@@ -69,6 +71,7 @@ TEST_F(DashboardTest, AnEmptyInstituteShowsZerosAndTheStoresSampleCharts) {
   const common::LocalDateTime before = common::now_local();
   sign_in();
   const common::LocalDateTime after = common::now_local();
+  laptop_size();
   DashboardScreen* screen = shown();
   ASSERT_NE(screen, nullptr) << "the Dashboard is the first screen after sign-in";
   EXPECT_EQ(app->_active_btn, nullptr);
@@ -277,6 +280,7 @@ TEST_F(DashboardTest, ChartsDrawTheStoredSeriesAfterTheDelay) {
   pay("R2", 500.5, "2026-01-07");
   waive("R3", 300, "2026-02-01");
   sign_in();
+  laptop_size();
   DashboardScreen* screen = shown();
   const Charts charts = charts_in(screen);
   EXPECT_TRUE(blank(charts.classes));
@@ -309,6 +313,67 @@ TEST_F(DashboardTest, LeavingBeforeTheChartsAreDrawnDrawsNothingAndReportsNothin
   pass_time(DashboardScreen::kChartDelayMs + 100);
   EXPECT_NE(app->shown_screen<StudentsScreen>(), nullptr);
   EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(DashboardTest, AtTheMinimumSizeTheCardsShareTheRowAndNoTextIsCut) {
+  for (const char* course : {"Commerce", "Management", "Computer Science", "Hotel Management"})
+    for (int i = 0; i < 3; ++i) add_student(std::string(course) + std::to_string(i), "Student", course);
+  pay("Commerce0", 15049600.4, "2026-01-10");
+  pay("Management0", 9999999.5, "2026-02-10");
+  waive("Commerce1", 1234567);
+  sign_in();
+  minimum_size(root.get());
+  DashboardScreen* screen = shown();
+  EXPECT_EQ(card_values(screen),
+            (QStringList{"12", "Rs. 25,049,600", "Rs. 1,234,567", "Rs. 23,815,033", "0.0%"}));
+  const QList<QFrame*> row = cards(screen);
+  for (QFrame* card : row) EXPECT_NEAR(card->width(), row.front()->width(), 1);
+  EXPECT_EQ(cut_labels(screen), QStringList());
+
+  const Charts charts = charts_in(screen);
+  ASSERT_TRUE(wait_for_drawing(charts.classes));
+  const std::vector<ShownLabel> labels = category_labels(charts.classes);
+  ASSERT_EQ(labels.size(), 4u);
+  QStringList whole;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    whole << (labels[i].tooltip.isEmpty() ? labels[i].text : labels[i].tooltip);
+    if (!labels[i].tooltip.isEmpty()) {
+      EXPECT_TRUE(labels[i].text.endsWith(QChar(0x2026))) << labels[i].text.toStdString();
+    }
+    if (i > 0) {
+      EXPECT_LT(labels[i - 1].box.right(), labels[i].box.left()) << "labels run together";
+    }
+  }
+  EXPECT_EQ(whole, labels_of(store::get_class_wise_student_count())) << "whole in the tooltips";
+}
+
+TEST_F(DashboardTest, TilesTakeTheFocusWithARingAndOpenOnReturnOrSpace) {
+  sign_in();
+  laptop_size();
+  const struct {
+    Qt::Key key;
+    int tile;
+    const char* opened;
+  } cases[] = {{Qt::Key_Return, 1, "AttendanceScreen"}, {Qt::Key_Space, 3, "ReportsScreen"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    DashboardScreen* screen = rebuild();
+    const QList<QuickActionTile*> row = tiles(screen);
+    // Tab moves the focus from tile to tile, and the tile with it shows the ring.
+    row.at(c.tile - 1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QuickActionTile* tile = row.at(c.tile);
+    ASSERT_EQ(QApplication::focusWidget(), tile);
+    EXPECT_TRUE(tile->ringed());
+    EXPECT_FALSE(row.at(c.tile - 1)->ringed());
+    const QImage drawn = tile->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(5, tile->height() / 2).name(), "#ffffff") << "the ring is drawn";
+    QPointer<DashboardScreen> dashboard = screen;
+    QTest::keyClick(tile, c.key);
+    settle();
+    EXPECT_TRUE(dashboard.isNull());
+    EXPECT_EQ(QString::fromLatin1(app->current_frame->metaObject()->className()), c.opened);
+  }
 }
 
 TEST_F(DashboardTest, AStoreFailureLeavesTheEmptyScreenFrame) {

@@ -20,6 +20,10 @@ class ReportsTest : public testsupport::ScreenFixture {
  protected:
   ReportsScreen* open_reports(const QString& role = QStringLiteral("admin")) {
     screen = open<ReportsScreen>(role);
+    // The charts are drawn at their laid-out size: that of a common laptop screen.
+    root->setWindowState(Qt::WindowNoState);
+    root->resize(1366, 768);
+    settle();
     return screen;
   }
 
@@ -270,6 +274,28 @@ TEST_F(ReportsTest, AFailedReadStopsTheBuildAtTheTabWhereItHappened) {
   EXPECT_EQ(screen->findChild<QWidget*>("report_attendance"), nullptr);
   EXPECT_TRUE(find<QWidget>("attendance_page")->findChildren<QWidget*>().isEmpty());
   EXPECT_TRUE(wait_for_drawing(charts().revenue)) << "the complete overview still draws";
+}
+
+TEST_F(ReportsTest, AtTheMinimumSizeNoTextOfAnyTabIsCut) {
+  store::upsert_course_fee("Hotel Management", 2500000);
+  add_student("R1", "Ramchandra Prasad Bhattarai Upadhyaya", "Hotel Management");
+  add_student("R2", "Asha", "Computer Science");
+  pay("R1", 15049600.45, "2026-03-02");
+  pay("R2", 9999999.5, "2026-04-01");
+  waive("R2", 1234567.25, "2026-04-03");
+  open_reports();
+  minimum_size(root.get());
+  EXPECT_EQ(card_values(), (QStringList{"2", "Rs. 25,049,600", "Rs. 1,234,567", "Rs. 23,815,033", "0.0%"}));
+  for (int tab = 0; tab < 4; ++tab) {
+    SCOPED_TRACE(notebook()->tabText(tab).toStdString());
+    click_tab(notebook(), tab);
+    settle();
+    EXPECT_EQ(cut_labels(screen), QStringList());
+  }
+  for (const char* name : {"rpt_card", "summary_box"}) {
+    const QList<QFrame*> row = in_order<QFrame>(screen, name);
+    for (QFrame* card : row) EXPECT_NEAR(card->width(), row.front()->width(), 1) << name;
+  }
 }
 
 TEST_F(ReportsTest, AFailedLoadLeavesTheRankingEmpty) {
