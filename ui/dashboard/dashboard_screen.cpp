@@ -21,25 +21,32 @@
 
 DashboardScreen::DashboardScreen(const ScreenContext& context)
     : Screen(context, ScreenId::dashboard, QStringLiteral("dashboard_screen")) {
-  // Everything is read before the first widget: a failed read leaves the frame empty.
+  // The cards' figures are read before the first widget: a failed read leaves the frame empty.
   store::DashboardStats stats;
   double discount = 0.0;
   store::Series classes;
-  store::Series revenue;
   try {
     stats = store::get_dashboard_stats();
     discount = store::get_total_discount();
     classes = store::get_class_wise_student_count();
-    revenue = store::get_monthly_revenue_stats();
   } catch (const std::exception& failure) {
     report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
     return;
   }
-  _build(stats, discount, classes, revenue);
+  _build(stats, discount, classes);
+  // The revenue series is the slowest read and only the chart drawn later needs it: read after the
+  // first paint, so the screen shows at once however many fee entries there are.
+  delay(0, charts_, guarded(this, [this] { read_revenue(); }));
+}
+
+void DashboardScreen::read_revenue() {
+  if (revenue_read_) return;
+  revenue_read_ = true;
+  charts_->set_revenue(store::get_monthly_revenue_stats());
 }
 
 void DashboardScreen::_build(const store::DashboardStats& stats, double discount,
-                             const store::Series& classes, const store::Series& revenue) {
+                             const store::Series& classes) {
   _build_header();
   column->addWidget(make_line(QLatin1String(palette::accent), 2));
 
@@ -76,7 +83,7 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
       new ChartPair(body, rows,
                     {QStringLiteral("📚 Enrollment by Class"), QLatin1String(palette::bright_blue),
                      QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::mint), QMargins(), 10},
-                    classes, revenue);
+                    classes, {});
   rows->addSpacing(18);
 
   auto* caption = make_label(QStringLiteral("⚡ Quick Actions"), font_of(TypeRole::section),
@@ -101,7 +108,10 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
   rows->addLayout(tiles);
 }
 
-void DashboardScreen::draw_charts() { charts_->draw(); }
+void DashboardScreen::draw_charts() {
+  read_revenue();
+  charts_->draw();
+}
 
 void DashboardScreen::_build_header() {
   HeaderLook look{QStringLiteral("Admin Dashboard"),

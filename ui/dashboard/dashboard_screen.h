@@ -19,14 +19,16 @@ class DashboardScreen : public Screen {
   // Delay between building and drawing the charts, so they draw at their laid-out size.
   static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
-  // Draws both charts with the series read at building; the timer's work.
+  // Draws both charts (reading the revenue series first if that has not happened yet); the
+  // timer's work.
   void draw_charts();
 
  private:
   ChartPair* charts_ = nullptr;
+  bool revenue_read_ = false;
 
-  void _build(const store::DashboardStats& stats, double discount, const store::Series& classes,
-              const store::Series& revenue);
+  void _build(const store::DashboardStats& stats, double discount, const store::Series& classes);
+  void read_revenue();
   void _build_header();
   // `color` and `bg` are palette values.
   QFrame* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,

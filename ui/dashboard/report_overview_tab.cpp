@@ -29,7 +29,7 @@ ReportOverviewTab::ReportOverviewTab(QWidget* parent) : QWidget(parent) {
 }
 
 void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double discount,
-                                     const store::Series& classes, const store::Series& revenue) {
+                                     const store::Series& classes) {
   // Each card keeps 6 px on both sides.
   auto* card_row = new QHBoxLayout;
   card_row->setContentsMargins(6, 0, 6, 0);
@@ -53,10 +53,20 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
       body_, rows_,
       {QStringLiteral("📚 Class-wise Enrollment"), QLatin1String(palette::primary_active),
        QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success), QMargins(0, 5, 0, 5), 16},
-      classes, revenue);
+      classes, {});
+  delay(0, charts_, guarded(this, [this] { read_revenue(); }));
 }
 
-void ReportOverviewTab::draw_charts() { charts_->draw(); }
+void ReportOverviewTab::read_revenue() {
+  if (revenue_read_) return;
+  revenue_read_ = true;
+  charts_->set_revenue(store::get_monthly_revenue_stats());
+}
+
+void ReportOverviewTab::draw_charts() {
+  read_revenue();
+  charts_->draw();
+}
 
 QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
                                      const QString& value, const char* fg) {

@@ -18,12 +18,13 @@ class ReportOverviewTab : public QWidget {
 
   static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
-  // Builds the cards and the charts and starts the timer that draws the charts; this tab is the
+  // Builds the cards and the charts, reads the revenue series on the next turn of the event loop
+  // (after the first paint) and starts the timer that draws the charts; the charts are the
   // timer's context, so a replaced screen draws nothing.
-  void show_figures(const store::DashboardStats& stats, double discount, const store::Series& classes,
-                    const store::Series& revenue);
+  void show_figures(const store::DashboardStats& stats, double discount, const store::Series& classes);
 
-  // Draws both charts with the series shown; the timer's work.
+  // Draws both charts (reading the revenue series first if that has not happened yet); the
+  // timer's work.
   void draw_charts();
 
  private:
@@ -31,7 +32,10 @@ class ReportOverviewTab : public QWidget {
   QFrame* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
                     const char* fg);
 
+  void read_revenue();
+
   ChartPair* charts_ = nullptr;
+  bool revenue_read_ = false;
   QWidget* body_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
 };

@@ -24,23 +24,26 @@ ReportsScreen::ReportsScreen(const ScreenContext& context)
   _build_header();
   notebook_ = build_notebook(column, QStringLiteral("reports_notebook"), {10, 5, 10, 5});
   // Its tab look is its own: dashboard_style_rules().
-  overview_page_ = add_tab(notebook_, QStringLiteral("🏠 Overview"), QStringLiteral("overview_page"));
-  financial_page_ = add_tab(notebook_, QStringLiteral("💰 Financial"), QStringLiteral("financial_page"));
-  defaulters_page_ =
-      add_tab(notebook_, QStringLiteral("⚠️ Defaulters"), QStringLiteral("defaulters_page"));
-  attendance_page_ =
-      add_tab(notebook_, QStringLiteral("📅 Attendance Performance"), QStringLiteral("attendance_page"));
+  // Each tab is built, and reads the store, when it is first shown: the overview at once, the
+  // others when their tab is clicked, so the screen shows without waiting for lists nobody opened.
+  // A failed read stops that tab where it happened; the other tabs still build when shown.
+  const auto tab = [this](const QString& title, const QString& name, void (ReportsScreen::*build)(QWidget*)) {
+    return add_tab(notebook_, title, name, [this, build](QWidget* page) {
+      try {
+        (this->*build)(page);
+      } catch (const std::exception& failure) {
+        report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
+      }
+    });
+  };
+  tab(QStringLiteral("🏠 Overview"), QStringLiteral("overview_page"), &ReportsScreen::build_report_overview);
+  tab(QStringLiteral("💰 Financial"), QStringLiteral("financial_page"),
+      &ReportsScreen::build_report_financial);
+  tab(QStringLiteral("⚠️ Defaulters"), QStringLiteral("defaulters_page"),
+      &ReportsScreen::build_report_defaulters);
+  tab(QStringLiteral("📅 Attendance Performance"), QStringLiteral("attendance_page"),
+      &ReportsScreen::build_report_attendance_perf);
   notebook_->setCurrentIndex(0);
-
-  try {
-    build_report_overview(overview_page_);
-    build_report_financial(financial_page_);
-    build_report_defaulters(defaulters_page_);
-    build_report_attendance_perf(attendance_page_);
-  } catch (const std::exception& failure) {
-    // What was built stays; the rest of the screen is not built.
-    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
-  }
 }
 
 void ReportsScreen::_build_header() {
@@ -77,31 +80,30 @@ void ReportsScreen::_build_header() {
 }
 
 void ReportsScreen::build_report_overview(QWidget* parent) {
-  overview_ = new ReportOverviewTab(parent);
-  fill_page(parent, overview_);
-  const store::DashboardStats stats = store::get_dashboard_stats();
-  const double discount = store::get_total_discount();
+  auto* overview = new ReportOverviewTab(parent);
+  fill_page(parent, overview);
+  totals_ = Totals{store::get_dashboard_stats(), store::get_total_discount()};
   const store::Series classes = store::get_class_wise_student_count();
-  const store::Series revenue = store::get_monthly_revenue_stats();
-  overview_->show_figures(stats, discount, classes, revenue);
+  // The revenue series comes after the first paint: only the chart drawn later needs it.
+  overview->show_figures(totals_->stats, totals_->discount, classes);
 }
 
 void ReportsScreen::build_report_financial(QWidget* parent) {
-  const store::DashboardStats stats = store::get_dashboard_stats();
-  const double discount = store::get_total_discount();
-  financial_ = new ReportFinancialTab(parent, stats.total_fees, discount);
-  fill_page(parent, financial_);
-  financial_->show_transactions(store::get_all_fee_transactions());
+  // The totals of the moment the screen was built, as the overview shows them.
+  if (!totals_) totals_ = Totals{store::get_dashboard_stats(), store::get_total_discount()};
+  auto* financial = new ReportFinancialTab(parent, totals_->stats.total_fees, totals_->discount);
+  fill_page(parent, financial);
+  financial->show_transactions(store::get_all_fee_transactions());
 }
 
 void ReportsScreen::build_report_defaulters(QWidget* parent) {
-  defaulters_ = new ReportDefaultersTab(parent);
-  fill_page(parent, defaulters_);
-  defaulters_->show_defaulters(store::get_fee_defaulters());
+  auto* defaulters = new ReportDefaultersTab(parent);
+  fill_page(parent, defaulters);
+  defaulters->show_defaulters(store::get_fee_defaulters());
 }
 
 void ReportsScreen::build_report_attendance_perf(QWidget* parent) {
-  attendance_ = new ReportAttendanceTab(parent);
-  fill_page(parent, attendance_);
-  attendance_->_load_rpt_attendance();
+  auto* attendance = new ReportAttendanceTab(parent);
+  fill_page(parent, attendance);
+  attendance->_load_rpt_attendance();
 }

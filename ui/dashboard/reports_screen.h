@@ -1,12 +1,11 @@
 #pragma once
 
+#include <optional>
+
+#include "store/stats.h"
 #include "ui/shell/screen.h"
 
 class QTabWidget;
-class ReportAttendanceTab;
-class ReportDefaultersTab;
-class ReportFinancialTab;
-class ReportOverviewTab;
 
 // The Reports screen: overview_, financial_, defaulters and attendance ranking, all four built at
 // once from the store. A failed read stops the build where it happened: the tabs before stay
@@ -22,16 +21,13 @@ class ReportsScreen : public Screen {
   void build_report_attendance_perf(QWidget* parent);
 
  private:
+  struct Totals {
+    store::DashboardStats stats;
+    double discount = 0.0;
+  };
   QTabWidget* notebook_ = nullptr;
-  // The four tab pages, in order; each holds its tab once that tab has been built.
-  QWidget* overview_page_ = nullptr;
-  QWidget* financial_page_ = nullptr;
-  QWidget* defaulters_page_ = nullptr;
-  QWidget* attendance_page_ = nullptr;
-  ReportOverviewTab* overview_ = nullptr;
-  ReportFinancialTab* financial_ = nullptr;
-  ReportDefaultersTab* defaulters_ = nullptr;
-  ReportAttendanceTab* attendance_ = nullptr;
+  // Read by the first tab that needs them; the overview and the financial tab show the same.
+  std::optional<Totals> totals_;
 
   void _build_header();
 };

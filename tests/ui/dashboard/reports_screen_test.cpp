@@ -59,6 +59,12 @@ class ReportsTest : public testsupport::ScreenFixture {
   }
 
   // Types the month and presses "🔍 Load".
+  // Clicks the tab `index` (built the first time it is shown).
+  void show_tab(int index) {
+    click_tab(notebook(), index);
+    settle();
+  }
+
   void load_month(const QString& month) {
     retype(month_entry(), month);
     click(find<QPushButton>("load_btn"));
@@ -82,11 +88,17 @@ TEST_F(ReportsTest, AnEmptyInstituteShowsZerosAndEmptyLists) {
       << find<QLabel>("generated_label")->text().toStdString();
 
   EXPECT_EQ(card_values(), (QStringList{"0", "Rs. 0", "Rs. 0", "Rs. 0", "0.0%"}));
+  // The other tabs are built when first shown.
+  for (const char* tab : {"report_financial", "report_defaulters", "report_attendance"})
+    EXPECT_EQ(screen->findChild<QWidget*>(tab), nullptr) << tab;
+  show_tab(1);
   EXPECT_EQ(box_texts(), (QStringList{"💵 Collected", "Rs. 0.00", "🏷️ Discounts", "Rs. 0.00",
                                       "📈 Net Income", "Rs. 0.00"}));
   EXPECT_EQ(tree("transactions_tree")->row_count(), 0);
+  show_tab(2);
   EXPECT_EQ(tree("defaulters_tree")->row_count(), 0);
   EXPECT_EQ(total_line()->text(), "Total Defaulters: 0");
+  show_tab(3);
   EXPECT_EQ(month_entry()->text().toStdString(), common::month_key(common::today_local()));
   EXPECT_EQ(tree("rpt_att_tree")->row_count(), 0);
   EXPECT_EQ(month_entry()->objectName(), "rpt_att_month");
@@ -112,6 +124,7 @@ TEST_F(ReportsTest, OverviewAndFinancialShowTheTotalsAndTheNewestEntriesInTheirC
 
   // The paid total counts the entry of the unregistered student; the list leaves it out.
   EXPECT_EQ(card_values(), (QStringList{"3", "Rs. 47,500", "Rs. 47,000", "Rs. 500", "66.7%"}));
+  show_tab(1);
   EXPECT_EQ(box_texts(), (QStringList{"💵 Collected", "Rs. 47,499.50", "🏷️ Discounts", "Rs. 47,000.00",
                                       "📈 Net Income", "Rs. 499.50"}));
   ListView* list = tree("transactions_tree");
@@ -139,6 +152,7 @@ TEST_F(ReportsTest, DefaultersShowTheBalanceInWholeRupeesAndStopAtTwenty) {
   add_student("OK", "Paid Up");
   pay("OK", 1500);
   open_reports();
+  show_tab(2);
   EXPECT_EQ(rows_of(tree("defaulters_tree")),
             (QStringList{"D1 | Dipa | Science | 1000 | 2000 | 1000 [danger]",
                          "D2 | Hari | Arts | 1499 | 1500 | 1 [danger]"}));
@@ -149,6 +163,7 @@ TEST_F(ReportsTest, DefaultersShowTheBalanceInWholeRupeesAndStopAtTwenty) {
   app->show_reports();
   settle();
   screen = app->shown_screen<ReportsScreen>();
+  show_tab(2);
   ListView* list = tree("defaulters_tree");
   ASSERT_EQ(list->row_count(), 20);
   for (int row = 0; row < 20; ++row) {
@@ -179,6 +194,7 @@ TEST_F(ReportsTest, AttendanceRanksByPresentMarksWithMedalsRatesAndTags) {
   open_reports();
 
   // Filled once while built, for the current month.
+  show_tab(3);
   ASSERT_EQ(tree("rpt_att_tree")->row_count(), 6);
   EXPECT_EQ(tree("rpt_att_tree")->row_cells(0).mid(1),
             (QStringList{"S4", "Two of five", "1", "0", "0", "100.0%"}));
@@ -212,6 +228,7 @@ TEST_F(ReportsTest, ABareYearCountsTheWholeYearAndJustUnderHalfIsLow) {
       "SELECT 'Y1', date('2025-01-01', '+' || i || ' day'), CASE WHEN i < 167 THEN 'P' ELSE 'A' END FROM n");
   store::mark_student_attendance("Y1", "2026-01-05", "P");
   open_reports();
+  show_tab(3);
   load_month("  2025 ");
   EXPECT_EQ(rows_of(tree("rpt_att_tree")),
             (QStringList{"🥇 | Y1 | All year | 167 | 168 | 0 | 49.9% [low]"}));
@@ -237,7 +254,9 @@ TEST_F(ReportsTest, RefreshAllRebuildsFromFreshDataOnTheFirstTab) {
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(notebook()->currentIndex(), 0);
   EXPECT_EQ(card_values()[1], "Rs. 1,200");
+  show_tab(1);
   EXPECT_EQ(box_texts()[1], "Rs. 1,200.00");
+  show_tab(2);
   EXPECT_EQ(rows_of(tree("defaulters_tree")), (QStringList{"R1 | Asha | Arts | 1200 | 1500 | 300 [danger]"}));
   EXPECT_EQ(app->_active_btn, students) << "the sidebar mark stays";
 
@@ -254,25 +273,29 @@ TEST_F(ReportsTest, RefreshAllRebuildsFromFreshDataOnTheFirstTab) {
   EXPECT_TRUE(boxes->shown.empty());
 }
 
-TEST_F(ReportsTest, AFailedReadStopsTheBuildAtTheTabWhereItHappened) {
+TEST_F(ReportsTest, AFailedReadStopsTheTabWhereItHappenedAndTheOthersStillBuild) {
   add_student("R1", "Asha");
   pay("R1", 100);
   run_sql("DROP TABLE course_fees");  // read by the defaulters only
-  sign_in();
-  app->show_reports();
-  settle();
-  screen = app->shown_screen<ReportsScreen>();
-  ASSERT_NE(screen, nullptr);
+  open_reports();
+  EXPECT_TRUE(boxes->shown.empty()) << "the overview reads no course fees";
+  EXPECT_EQ(card_values(), (QStringList{"1", "Rs. 100", "Rs. 0", "Rs. 100", "0.0%"}));
+  show_tab(1);
+  EXPECT_EQ(tree("transactions_tree")->row_count(), 1);
+
+  show_tab(2);
+  ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->last().kind, "error");
   EXPECT_TRUE(boxes->last().text.contains("no such table: course_fees")) << boxes->last().text.toStdString();
-
-  EXPECT_EQ(card_values(), (QStringList{"1", "Rs. 100", "Rs. 0", "Rs. 100", "0.0%"}));
-  EXPECT_EQ(tree("transactions_tree")->row_count(), 1);
   ASSERT_NE(screen->findChild<QWidget*>("report_defaulters"), nullptr);
   EXPECT_EQ(tree("defaulters_tree")->row_count(), 0);
-  EXPECT_EQ(total_line(), nullptr);
-  EXPECT_EQ(screen->findChild<QWidget*>("report_attendance"), nullptr);
-  EXPECT_TRUE(find<QWidget>("attendance_page")->findChildren<QWidget*>().isEmpty());
+  EXPECT_EQ(total_line(), nullptr) << "the tab stops where the read failed";
+  show_tab(0);
+  show_tab(2);
+  EXPECT_EQ(boxes->shown.size(), 1u) << "a tab is built once";
+
+  show_tab(3);
+  EXPECT_EQ(tree("rpt_att_tree")->row_count(), 1);
   EXPECT_TRUE(wait_for_drawing(charts().revenue)) << "the complete overview still draws";
 }
 
@@ -301,6 +324,7 @@ TEST_F(ReportsTest, AtTheMinimumSizeNoTextOfAnyTabIsCut) {
 TEST_F(ReportsTest, AFailedLoadLeavesTheRankingEmpty) {
   add_student("R1", "Asha");
   open_reports();
+  show_tab(3);
   ASSERT_EQ(tree("rpt_att_tree")->row_count(), 1);
   run_sql("DROP TABLE student_attendance");
   load_month("2026-01");
