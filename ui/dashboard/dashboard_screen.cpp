@@ -21,32 +21,51 @@
 
 DashboardScreen::DashboardScreen(const ScreenContext& context)
     : Screen(context, ScreenId::dashboard, QStringLiteral("dashboard_screen")) {
-  // The cards' figures are read before the first widget: a failed read leaves the frame empty.
+  // The figures are read before the first widget: a failed read leaves the frame empty.
   store::DashboardStats stats;
-  double discount = 0.0;
   store::Series classes;
   try {
     stats = store::get_dashboard_stats();
-    discount = store::get_total_discount();
     classes = store::get_class_wise_student_count();
   } catch (const std::exception& failure) {
     report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
     return;
   }
-  _build(stats, discount, classes);
-  // The revenue series is the slowest read and only the chart drawn later needs it: read after the
-  // first paint, so the screen shows at once however many fee entries there are.
-  delay(0, charts_, guarded(this, [this] { read_revenue(); }));
+  paid_ = stats.total_fees;
+  _build(stats, classes);
+  // The discount total and the revenue series come on the next turns of the event loop, after the
+  // first paint: at many thousand fee entries these two reads alone would keep the screen from
+  // showing for a quarter of a second. The revenue is drawn only later, by the chart timer.
+  delay(0, charts_, guarded(this, [this] { run_later_read([this] { read_discount(); }); }));
+  delay(0, charts_, guarded(this, [this] { run_later_read([this] { read_revenue(); }); }));
+}
+
+void DashboardScreen::run_later_read(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const std::exception& failure) {
+    // As when a read fails while building: the empty screen frame.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
+    charts_ = nullptr;
+    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
+  }
+}
+
+void DashboardScreen::read_discount() {
+  if (discount_read_ || !charts_) return;
+  discount_read_ = true;
+  const double discount = store::get_total_discount();
+  discount_label_->set_text(card_money(discount));
+  net_label_->set_text(card_money(paid_ - discount));
 }
 
 void DashboardScreen::read_revenue() {
-  if (revenue_read_) return;
+  if (revenue_read_ || !charts_) return;
   revenue_read_ = true;
   charts_->set_revenue(store::get_monthly_revenue_stats());
 }
 
-void DashboardScreen::_build(const store::DashboardStats& stats, double discount,
-                             const store::Series& classes) {
+void DashboardScreen::_build(const store::DashboardStats& stats, const store::Series& classes) {
   _build_header();
   column->addWidget(make_line(QLatin1String(palette::accent), 2));
 
@@ -70,10 +89,12 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
                palette::bright_blue, palette::blue_tint);
   _db_kpi_card(cards, QStringLiteral("💵"), QStringLiteral("Fees Collected"), card_money(paid), palette::mint,
                palette::mint_tint);
-  _db_kpi_card(cards, QStringLiteral("🏷️"), QStringLiteral("Total Discounts"), card_money(discount),
-               palette::orange, palette::orange_tint);
-  _db_kpi_card(cards, QStringLiteral("📈"), QStringLiteral("Net Revenue"), card_money(paid - discount),
-               palette::purple, palette::purple_tint);
+  // Their figures follow the discount total, read right after the first paint.
+  const QString pending = QStringLiteral("…");
+  discount_label_ = _db_kpi_card(cards, QStringLiteral("🏷️"), QStringLiteral("Total Discounts"), pending,
+                                 palette::orange, palette::orange_tint);
+  net_label_ = _db_kpi_card(cards, QStringLiteral("📈"), QStringLiteral("Net Revenue"), pending,
+                            palette::purple, palette::purple_tint);
   _db_kpi_card(cards, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
                rate_percent(number_of(stats.att_perc)), palette::teal, palette::teal_tint);
   rows->addLayout(cards);
@@ -109,8 +130,11 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
 }
 
 void DashboardScreen::draw_charts() {
-  read_revenue();
-  charts_->draw();
+  run_later_read([this] {
+    read_discount();
+    read_revenue();
+  });
+  if (charts_) charts_->draw();
 }
 
 void DashboardScreen::_build_header() {
@@ -146,8 +170,8 @@ void DashboardScreen::_build_header() {
   header.row->addLayout(right);
 }
 
-QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label,
-                                      const QString& value, const char* color, const char* bg) {
+FitLabel* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label,
+                                        const QString& value, const char* color, const char* bg) {
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("kpi_card"));
   card->setAttribute(Qt::WA_StyledBackground, true);
@@ -172,7 +196,7 @@ QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, c
   inside->addSpacing(2);
   inside->addWidget(caption, 0, Qt::AlignLeft);
   parent->addWidget(card, 1);
-  return card;
+  return value_label;
 }
 
 QuickActionTile* DashboardScreen::_quick_action(QBoxLayout* parent, const QString& icon, const QString& label,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
+
 #include "store/stats.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
-class QFrame;
+class FitLabel;
 class QuickActionTile;
 
 // The first screen after sign-in: five indicators, two charts drawn shortly after building, and
@@ -24,15 +26,22 @@ class DashboardScreen : public Screen {
   void draw_charts();
 
  private:
-  ChartPair* charts_ = nullptr;
+  ChartPair* charts_ = nullptr;  // null once a later read failed
+  FitLabel* discount_label_ = nullptr;
+  FitLabel* net_label_ = nullptr;
+  double paid_ = 0.0;
+  bool discount_read_ = false;
   bool revenue_read_ = false;
 
-  void _build(const store::DashboardStats& stats, double discount, const store::Series& classes);
+  void _build(const store::DashboardStats& stats, const store::Series& classes);
+  // Runs a read of the turns after the first paint; a failure leaves the empty screen frame.
+  void run_later_read(const std::function<void()>& read);
+  void read_discount();
   void read_revenue();
   void _build_header();
-  // `color` and `bg` are palette values.
-  QFrame* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
-                       const char* color, const char* bg);
+  // `color` and `bg` are palette values; returns the card's figure.
+  FitLabel* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
+                         const char* color, const char* bg);
   QuickActionTile* _quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
                                  ScreenId target, const char* color);
 };

@@ -31,9 +31,16 @@ QFont FitLabel::shown_font() const { return fit().font; }
 
 QSize FitLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
+void FitLabel::set_text(const QString& text) {
+  setText(text);
+  refresh_tooltip();
+}
+
+void FitLabel::refresh_tooltip() { setToolTip(fit().text == text() ? QString() : text()); }
+
 void FitLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
-  setToolTip(fit().text == text() ? QString() : text());
+  refresh_tooltip();
 }
 
 void FitLabel::paintEvent(QPaintEvent* event) {

@@ -18,6 +18,9 @@ class FitLabel : public QLabel {
   QString shown_text() const;
   QFont shown_font() const;
 
+  // Replaces the text (QLabel::setText is not virtual) and its tooltip.
+  void set_text(const QString& text);
+
   QSize minimumSizeHint() const override;
 
  protected:
@@ -30,6 +33,7 @@ class FitLabel : public QLabel {
     QString text;
   };
   Fit fit() const;
+  void refresh_tooltip();
 };
 
 // A FitLabel in `font`, text `colour` on `background` (palette values), as make_label gives a label.

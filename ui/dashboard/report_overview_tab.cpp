@@ -28,8 +28,7 @@ ReportOverviewTab::ReportOverviewTab(QWidget* parent) : QWidget(parent) {
   rows_->setSpacing(0);
 }
 
-void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double discount,
-                                     const store::Series& classes) {
+void ReportOverviewTab::show_figures(const store::DashboardStats& stats, const store::Series& classes) {
   // Each card keeps 6 px on both sides.
   auto* card_row = new QHBoxLayout;
   card_row->setContentsMargins(6, 0, 6, 0);
@@ -39,10 +38,12 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
             palette::primary_active);
   _rpt_card(card_row, QStringLiteral("💵"), QStringLiteral("Gross Revenue"), card_money(paid),
             palette::success);
-  _rpt_card(card_row, QStringLiteral("🏷️"), QStringLiteral("Total Discount"), card_money(discount),
-            palette::orange);
-  _rpt_card(card_row, QStringLiteral("📈"), QStringLiteral("Net Revenue"), card_money(paid - discount),
-            palette::purple);
+  paid_ = paid;
+  const QString pending = QStringLiteral("…");
+  discount_label_ = _rpt_card(card_row, QStringLiteral("🏷️"), QStringLiteral("Total Discount"), pending,
+                              palette::orange);
+  net_label_ =
+      _rpt_card(card_row, QStringLiteral("📈"), QStringLiteral("Net Revenue"), pending, palette::purple);
   _rpt_card(card_row, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
             rate_percent(number_of(stats.att_perc)), palette::teal);
   rows_->addLayout(card_row);
@@ -57,6 +58,11 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
   delay(0, charts_, guarded(this, [this] { read_revenue(); }));
 }
 
+void ReportOverviewTab::show_discount(double discount) {
+  discount_label_->set_text(card_money(discount));
+  net_label_->set_text(card_money(paid_ - discount));
+}
+
 void ReportOverviewTab::read_revenue() {
   if (revenue_read_) return;
   revenue_read_ = true;
@@ -68,8 +74,8 @@ void ReportOverviewTab::draw_charts() {
   charts_->draw();
 }
 
-QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
-                                     const QString& value, const char* fg) {
+FitLabel* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
+                                       const QString& value, const char* fg) {
   QFrame* card = make_card(QStringLiteral("rpt_card"));
   card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the row is shared equally
   auto* inside = new QVBoxLayout(card);
@@ -88,5 +94,5 @@ QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, co
   inside->addWidget(value_label, 0, Qt::AlignLeft);
   inside->addWidget(caption, 0, Qt::AlignLeft);
   parent->addWidget(card, 1);
-  return card;
+  return value_label;
 }

@@ -15,6 +15,7 @@
 #include "ui/dashboard/report_financial_tab.h"
 #include "ui/dashboard/report_overview_tab.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/type_scale.h"
@@ -82,16 +83,23 @@ void ReportsScreen::_build_header() {
 void ReportsScreen::build_report_overview(QWidget* parent) {
   auto* overview = new ReportOverviewTab(parent);
   fill_page(parent, overview);
-  totals_ = Totals{store::get_dashboard_stats(), store::get_total_discount()};
+  stats_ = store::get_dashboard_stats();
   const store::Series classes = store::get_class_wise_student_count();
-  // The revenue series comes after the first paint: only the chart drawn later needs it.
-  overview->show_figures(totals_->stats, totals_->discount, classes);
+  // The discount total and the revenue series come after the first paint (the revenue only for the
+  // chart drawn later): at many thousand fee entries they would hold the screen back.
+  overview->show_figures(*stats_, classes);
+  delay(0, overview, guarded(this, [this, overview] { overview->show_discount(discount()); }));
+}
+
+double ReportsScreen::discount() {
+  if (!discount_) discount_ = store::get_total_discount();
+  return *discount_;
 }
 
 void ReportsScreen::build_report_financial(QWidget* parent) {
-  // The totals of the moment the screen was built, as the overview shows them.
-  if (!totals_) totals_ = Totals{store::get_dashboard_stats(), store::get_total_discount()};
-  auto* financial = new ReportFinancialTab(parent, totals_->stats.total_fees, totals_->discount);
+  // The totals the overview shows.
+  if (!stats_) stats_ = store::get_dashboard_stats();
+  auto* financial = new ReportFinancialTab(parent, stats_->total_fees, discount());
   fill_page(parent, financial);
   financial->show_transactions(store::get_all_fee_transactions());
 }

@@ -21,13 +21,11 @@ class ReportsScreen : public Screen {
   void build_report_attendance_perf(QWidget* parent);
 
  private:
-  struct Totals {
-    store::DashboardStats stats;
-    double discount = 0.0;
-  };
   QTabWidget* notebook_ = nullptr;
-  // Read by the first tab that needs them; the overview and the financial tab show the same.
-  std::optional<Totals> totals_;
+  // Read once, by the first tab that needs them: the overview and the financial tab show the same.
+  std::optional<store::DashboardStats> stats_;
+  std::optional<double> discount_;
 
+  double discount();
   void _build_header();
 };

@@ -17,7 +17,11 @@ namespace {
 
 class DashboardTest : public testsupport::ScreenFixture {
  protected:
-  DashboardScreen* shown() { return app->shown_screen<DashboardScreen>(); }
+  // The screen shown, with the figures read right after its first paint in.
+  DashboardScreen* shown() {
+    pass_time(0);
+    return app->shown_screen<DashboardScreen>();
+  }
 
   // The screen as a user meets it: signed in (first screen) or rebuilt.
   DashboardScreen* rebuild() {
@@ -141,6 +145,17 @@ TEST_F(DashboardTest, CardsWriteMoneyInWholeRupeesAndTheRateWithOneDecimal) {
       store::mark_student_attendance("R" + std::to_string(i), today(), "P");
     EXPECT_EQ(card_values(rebuild()), c.cards);
   }
+}
+
+TEST_F(DashboardTest, TheDiscountFiguresFollowTheFirstPaint) {
+  add_student("R1", "Asha");
+  pay("R1", 2000);
+  waive("R1", 500);
+  sign_in();
+  DashboardScreen* screen = app->shown_screen<DashboardScreen>();
+  EXPECT_EQ(card_values(screen), (QStringList{"1", "Rs. 2,000", "…", "…", "0.0%"})) << "before the next turn";
+  pass_time(0);
+  EXPECT_EQ(card_values(screen), (QStringList{"1", "Rs. 2,000", "Rs. 500", "Rs. 1,500", "0.0%"}));
 }
 
 TEST_F(DashboardTest, StudentCountIsPlainDigits) {

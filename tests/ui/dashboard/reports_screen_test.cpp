@@ -23,7 +23,7 @@ class ReportsTest : public testsupport::ScreenFixture {
     // The charts are drawn at their laid-out size: that of a common laptop screen.
     root->setWindowState(Qt::WindowNoState);
     root->resize(1366, 768);
-    settle();
+    pass_time(0);  // the figures read right after the first paint
     return screen;
   }
 
