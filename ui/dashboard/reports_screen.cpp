@@ -107,11 +107,13 @@ void ReportsScreen::build_report_financial(QWidget* parent) {
 void ReportsScreen::build_report_defaulters(QWidget* parent) {
   auto* defaulters = new ReportDefaultersTab(parent);
   fill_page(parent, defaulters);
-  defaulters->show_defaulters(store::get_fee_defaulters());
+  // Read after the tab's first paint: at many thousand students the read takes a tenth of a second.
+  delay(0, defaulters, guarded(this, [defaulters] { defaulters->show_defaulters(store::get_fee_defaulters()); }));
 }
 
 void ReportsScreen::build_report_attendance_perf(QWidget* parent) {
   auto* attendance = new ReportAttendanceTab(parent);
   fill_page(parent, attendance);
-  attendance->_load_rpt_attendance();
+  // Filled after the tab's first paint: the month's ranking reads every mark of the month.
+  delay(0, attendance, guarded(this, [attendance] { attendance->_load_rpt_attendance(); }));
 }

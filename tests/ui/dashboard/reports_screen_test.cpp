@@ -63,6 +63,7 @@ class ReportsTest : public testsupport::ScreenFixture {
   void show_tab(int index) {
     click_tab(notebook(), index);
     settle();
+    pass_time(0);  // the lists are filled right after the tab's first paint
   }
 
   void load_month(const QString& month) {
