@@ -189,17 +189,25 @@ void bare_reports(QWidget* content) {
   bare.paint();
 }
 
+// The first frame after a click: the layout and paint requests the build posted, and the paint;
+// not the timers, which is where the screens leave the reads that can wait (benchgui::paint_now
+// would run those too, as its event processing fires every timer already due).
+void first_paint(QWidget* widget) {
+  QCoreApplication::sendPostedEvents();
+  widget->repaint();
+}
+
 // A click on the sidebar item: the screen built and its first frame painted (frame, header, cards,
 // the first screenful of its lists). What the screen reads after that first paint comes through
 // the event loop.
 void open_dashboard() {
   g_window->app->show_dashboard();
-  benchgui::paint_now(g_window->app->current_frame);
+  first_paint(g_window->app->current_frame);
 }
 
 void open_reports() {
   g_window->app->show_reports();
-  benchgui::paint_now(g_window->app->current_frame);
+  first_paint(g_window->app->current_frame);
 }
 
 bool charts_drawn(QWidget* shown) {
@@ -305,7 +313,7 @@ void reports_every_tab_vs_bare(benchmark::State& state, benchgui::InstituteFolde
     for (int tab = 1; tab < 4; ++tab) {
       const auto clicked = Clock::now();
       notebook->setCurrentIndex(tab);
-      benchgui::paint_now(g_window->app->current_frame);
+      first_paint(g_window->app->current_frame);
       slowest_tab = std::max(slowest_tab, us(Clock::now() - clicked));
       if (!pump_until([tab] { return tab_filled(tab); })) return state.SkipWithError("a tab did not fill");
     }

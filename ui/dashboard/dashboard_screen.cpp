@@ -8,6 +8,7 @@
 
 #include "common/dates.h"
 #include "store/fees.h"
+#include "ui/dashboard/after_first_paint.h"
 #include "ui/dashboard/dashboard_style.h"
 #include "ui/dashboard/figure_forms.h"
 #include "ui/dashboard/fit_label.h"
@@ -36,8 +37,8 @@ DashboardScreen::DashboardScreen(const ScreenContext& context)
   // The discount total and the revenue series come on the next turns of the event loop, after the
   // first paint: at many thousand fee entries these two reads alone would keep the screen from
   // showing for a quarter of a second. The revenue is drawn only later, by the chart timer.
-  delay(0, charts_, guarded(this, [this] { run_later_read([this] { read_discount(); }); }));
-  delay(0, charts_, guarded(this, [this] { run_later_read([this] { read_revenue(); }); }));
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_discount(); }); }));
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_revenue(); }); }));
 }
 
 void DashboardScreen::run_later_read(const std::function<void()>& read) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/dashboard/after_first_paint.h"
 #include "ui/dashboard/figure_forms.h"
 #include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
@@ -55,7 +56,7 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, const s
       {QStringLiteral("📚 Class-wise Enrollment"), QLatin1String(palette::primary_active),
        QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success), QMargins(0, 5, 0, 5), 16},
       classes, {});
-  delay(0, charts_, guarded(this, [this] { read_revenue(); }));
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { read_revenue(); }));
 }
 
 void ReportOverviewTab::show_discount(double discount) {

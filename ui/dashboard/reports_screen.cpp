@@ -10,6 +10,7 @@
 #include "common/dates.h"
 #include "store/fees.h"
 #include "store/stats.h"
+#include "ui/dashboard/after_first_paint.h"
 #include "ui/dashboard/report_attendance_tab.h"
 #include "ui/dashboard/report_defaulters_tab.h"
 #include "ui/dashboard/report_financial_tab.h"
@@ -88,7 +89,8 @@ void ReportsScreen::build_report_overview(QWidget* parent) {
   // The discount total and the revenue series come after the first paint (the revenue only for the
   // chart drawn later): at many thousand fee entries they would hold the screen back.
   overview->show_figures(*stats_, classes);
-  delay(0, overview, guarded(this, [this, overview] { overview->show_discount(discount()); }));
+  delay(kAfterFirstPaintMs, overview,
+        guarded(this, [this, overview] { overview->show_discount(discount()); }));
 }
 
 double ReportsScreen::discount() {
@@ -108,12 +110,13 @@ void ReportsScreen::build_report_defaulters(QWidget* parent) {
   auto* defaulters = new ReportDefaultersTab(parent);
   fill_page(parent, defaulters);
   // Read after the tab's first paint: at many thousand students the read takes a tenth of a second.
-  delay(0, defaulters, guarded(this, [defaulters] { defaulters->show_defaulters(store::get_fee_defaulters()); }));
+  delay(kAfterFirstPaintMs, defaulters,
+        guarded(this, [defaulters] { defaulters->show_defaulters(store::get_fee_defaulters()); }));
 }
 
 void ReportsScreen::build_report_attendance_perf(QWidget* parent) {
   auto* attendance = new ReportAttendanceTab(parent);
   fill_page(parent, attendance);
   // Filled after the tab's first paint: the month's ranking reads every mark of the month.
-  delay(0, attendance, guarded(this, [attendance] { attendance->_load_rpt_attendance(); }));
+  delay(kAfterFirstPaintMs, attendance, guarded(this, [attendance] { attendance->_load_rpt_attendance(); }));
 }

@@ -19,7 +19,7 @@ class DashboardTest : public testsupport::ScreenFixture {
  protected:
   // The screen shown, with the figures read right after its first paint in.
   DashboardScreen* shown() {
-    pass_time(0);
+    pass_time(kAfterFirstPaintMs);
     return app->shown_screen<DashboardScreen>();
   }
 
@@ -154,7 +154,7 @@ TEST_F(DashboardTest, TheDiscountFiguresFollowTheFirstPaint) {
   sign_in();
   DashboardScreen* screen = app->shown_screen<DashboardScreen>();
   EXPECT_EQ(card_values(screen), (QStringList{"1", "Rs. 2,000", "…", "…", "0.0%"})) << "before the next turn";
-  pass_time(0);
+  pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(card_values(screen), (QStringList{"1", "Rs. 2,000", "Rs. 500", "Rs. 1,500", "0.0%"}));
 }
 

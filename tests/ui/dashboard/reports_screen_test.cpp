@@ -23,7 +23,7 @@ class ReportsTest : public testsupport::ScreenFixture {
     // The charts are drawn at their laid-out size: that of a common laptop screen.
     root->setWindowState(Qt::WindowNoState);
     root->resize(1366, 768);
-    pass_time(0);  // the figures read right after the first paint
+    pass_time(kAfterFirstPaintMs);  // the figures read right after the first paint
     return screen;
   }
 
@@ -63,7 +63,7 @@ class ReportsTest : public testsupport::ScreenFixture {
   void show_tab(int index) {
     click_tab(notebook(), index);
     settle();
-    pass_time(0);  // the lists are filled right after the tab's first paint
+    pass_time(kAfterFirstPaintMs);  // the lists are filled right after the tab's first paint
   }
 
   void load_month(const QString& month) {
