@@ -50,8 +50,8 @@ void FitLabel::paintEvent(QPaintEvent* event) {
     return;
   }
   // The frame and background as a label draws them, then the fitted text in the label's colour.
-  QFrame::paintEvent(event);
   QPainter painter(this);
+  drawFrame(&painter);
   painter.setFont(shown.font);
   style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
                         shown.text, foregroundRole());
