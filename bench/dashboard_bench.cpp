@@ -1,20 +1,25 @@
-// The Dashboard and the Reports screen, each built, its charts drawn and painted, against the sum
-// of its store reads and the bare widget work of the same figures and rows: plain labels, chart
-// items on a plain scene and plain QTreeViews over the shared row model (the screen's row height),
-// laid into an area of the content area's size in a window of its own and painted, in the same
-// iterations. At 2,000 students (30,000 fee entries) and 20,000 (300,000); target: within 1.5x.
-// Then both builds on five years of marks against one (target 1.5x).
+// The Dashboard and the Reports screen, from the click to their first paint and to everything in
+// (charts drawn as their timer would, every list filled), against the sum of the same store reads
+// and the bare widget work of the same figures and rows: plain labels, chart items on a plain scene
+// and plain QTreeViews over the shared row model (the screen's row height), laid into an area of the
+// content area's size in a window of its own and painted, in the same iterations. At 2,000
+// students (30,000 fee entries) and 20,000 (300,000). Reports opens on its overview; the other tabs
+// are built when first shown ("reports_every_tab": each clicked in turn until filled, against the
+// bare work of all four). Then both builds on five years of marks against one (target 1.5x).
 //
 //   build/bench/bench/dashboard_bench
 
 #include <benchmark/benchmark.h>
 
+#include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,13 +32,13 @@
 #include "store/stats.h"
 #include "ui/dashboard/dashboard_screen.h"
 #include "ui/dashboard/figure_forms.h"
-#include "ui/dashboard/report_attendance_tab.h"
 #include "ui/dashboard/report_overview_tab.h"
 #include "ui/dashboard/reports_screen.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/row_model.h"
 #include "ui/shell/theme.h"
+#include "ui/shell/type_scale.h"
 #include "ui/shell/visual_chart.h"
 
 namespace {
@@ -96,7 +101,7 @@ struct Bare {
   }
 };
 
-void bare_cards(Bare& bare, int icon_points, int value_points) {
+void bare_cards(Bare& bare, TypeRole icon, TypeRole value) {
   const store::DashboardStats stats = store::get_dashboard_stats();
   const double discount = store::get_total_discount();
   const store::Series classes = store::get_class_wise_student_count();
@@ -108,9 +113,9 @@ void bare_cards(Bare& bare, int icon_points, int value_points) {
   const char* captions[] = {"Total Students", "Fees Collected", "Total Discounts", "Net Revenue",
                             "Attendance Rate"};
   for (int i = 0; i < 5; ++i) {
-    bare.label(QString::fromUtf8(icons[i]), helvetica(icon_points));
-    bare.label(values[i], helvetica(value_points, true));
-    bare.label(QString::fromUtf8(captions[i]), helvetica(9));
+    bare.label(QString::fromUtf8(icons[i]), font_of(icon));
+    bare.label(values[i], font_of(value));
+    bare.label(QString::fromUtf8(captions[i]), font_of(TypeRole::caption));
   }
   bare.chart(classes);
   bare.chart(revenue);
@@ -119,31 +124,42 @@ void bare_cards(Bare& bare, int icon_points, int value_points) {
 // The Dashboard's reads and widgets, bare.
 void bare_dashboard(QWidget* content) {
   Bare bare(content);
-  bare.label(QStringLiteral("Admin Dashboard"), helvetica(18, true));
+  bare.label(QStringLiteral("Admin Dashboard"), font_of(TypeRole::title));
   bare.label(QStringLiteral("Welcome back! Today is ") + q(common::long_date(common::today_local())),
-             helvetica(9));
-  bare.label(q(common::time_12h(common::now_local())), helvetica(18, true));
-  bare_cards(bare, 20, 22);
-  bare.label(QStringLiteral("⚡ Quick Actions"), helvetica(13, true));
+             font_of(TypeRole::caption));
+  bare.label(q(common::time_12h(common::now_local())), font_of(TypeRole::title));
+  bare_cards(bare, TypeRole::icon, TypeRole::figure);
+  bare.label(QStringLiteral("⚡ Quick Actions"), font_of(TypeRole::section));
   for (const char* tile :
        {"🎓", "Register Student", "📅", "Mark Attendance", "💰", "Collect Fee", "📊", "View Reports"})
-    bare.label(QString::fromUtf8(tile), helvetica(10, true));
+    bare.label(QString::fromUtf8(tile), font_of(TypeRole::label));
+  bare.paint();
+}
+
+void bare_reports_header(Bare& bare) {
+  bare.label(QStringLiteral("📊"), font_of(TypeRole::icon_large));
+  bare.label(QStringLiteral("SYSTEM ANALYTICS & REPORTS"), font_of(TypeRole::subtitle));
+  bare.label(QStringLiteral("Generated: ") + q(common::short_date_time_12h(common::now_local())),
+             font_of(TypeRole::caption));
+  bare_cards(bare, TypeRole::icon_large, TypeRole::figure_small);
+}
+
+// The Reports overview's reads and widgets, bare: what the screen shows on opening.
+void bare_overview(QWidget* content) {
+  Bare bare(content);
+  bare_reports_header(bare);
   bare.paint();
 }
 
 // The Reports screen's reads and widgets, bare: the overview, the three boxes and the three lists.
 void bare_reports(QWidget* content) {
   Bare bare(content);
-  bare.label(QStringLiteral("📊"), helvetica(22));
-  bare.label(QStringLiteral("SYSTEM ANALYTICS & REPORTS"), helvetica(16, true));
-  bare.label(QStringLiteral("Generated: ") + q(common::short_date_time_12h(common::now_local())),
-             helvetica(9));
-  bare_cards(bare, 22, 20);
+  bare_reports_header(bare);
   const store::DashboardStats stats = store::get_dashboard_stats();
   const double discount = store::get_total_discount();
-  bare.label(box_money(stats.total_fees), helvetica(18, true));
-  bare.label(box_money(discount), helvetica(18, true));
-  bare.label(box_money(stats.total_fees - discount), helvetica(18, true));
+  bare.label(box_money(stats.total_fees), font_of(TypeRole::title));
+  bare.label(box_money(discount), font_of(TypeRole::title));
+  bare.label(box_money(stats.total_fees - discount), font_of(TypeRole::title));
   std::vector<ListRow> transactions;
   for (const auto& row : store::get_all_fee_transactions())
     transactions.push_back(
@@ -173,43 +189,160 @@ void bare_reports(QWidget* content) {
   bare.paint();
 }
 
-// Builds the Dashboard, draws its charts as the timer would and paints it.
-void show_dashboard_drawn() {
-  g_window->app->show_dashboard();
-  if (auto* shown = g_window->app->shown_screen<DashboardScreen>()) shown->draw_charts();
-  benchgui::paint_now(g_window->app->current_frame);
+// The first frame after a click: the layout and paint requests the build posted, and the paint;
+// not the timers, which is where the screens leave the reads that can wait (benchgui::paint_now
+// would run those too, as its event processing fires every timer already due).
+void first_paint(QWidget* widget) {
+  QCoreApplication::sendPostedEvents();
+  widget->repaint();
 }
 
-void show_reports_drawn() {
+// A click on the sidebar item: the screen built and its first frame painted (frame, header, cards,
+// the first screenful of its lists). What the screen reads after that first paint comes through
+// the event loop.
+void open_dashboard() {
+  g_window->app->show_dashboard();
+  first_paint(g_window->app->current_frame);
+}
+
+void open_reports() {
   g_window->app->show_reports();
-  if (auto* shown = g_window->app->shown_screen<ReportsScreen>()) shown->overview->draw_charts();
-  benchgui::paint_now(g_window->app->current_frame);
+  first_paint(g_window->app->current_frame);
+}
+
+bool charts_drawn(QWidget* shown) {
+  auto* frame = shown->findChild<QFrame*>(QStringLiteral("chart_frame"));
+  auto* chart = frame ? frame->findChild<VisualChart*>() : nullptr;
+  return chart && chart->scene() && !chart->scene()->items().isEmpty();
+}
+
+// Whether every card shows its figure (the discount total is read after the first paint).
+bool figures_in(QWidget* shown, const QString& value_name) {
+  const QList<QLabel*> values = shown->findChildren<QLabel*>(value_name);
+  if (values.size() != 5) return false;
+  for (QLabel* value : values)
+    if (value->text() == QStringLiteral("…")) return false;
+  return true;
+}
+
+// Once the reads after the first paint are in, draws the charts as their 400 ms timer would (called
+// at once, so no idle wait is timed) and paints; true when the screen is complete.
+template <class S, class Draw>
+bool finished(const QString& value_name, Draw draw) {
+  auto* shown = g_window->app->shown_screen<S>();
+  if (!shown || !figures_in(shown, value_name)) return false;
+  if (!charts_drawn(shown)) {
+    draw(shown);
+    benchgui::paint_now(shown);
+  }
+  return charts_drawn(shown);
 }
 
 bool dashboard_complete() {
-  auto* shown = g_window->app->shown_screen<DashboardScreen>();
-  return shown && shown->kpi_cards.size() == 5 && !shown->class_chart->scene()->items().isEmpty();
+  return finished<DashboardScreen>(QStringLiteral("kpi_value"),
+                                   [](DashboardScreen* shown) { shown->draw_charts(); });
 }
 
-bool reports_complete() {
-  auto* shown = g_window->app->shown_screen<ReportsScreen>();
-  return shown && shown->attendance && shown->rpt_att_tree->row_count() == g_shown->size.students &&
-         !shown->overview->class_chart->scene()->items().isEmpty();
+bool overview_complete() {
+  return finished<ReportsScreen>(QStringLiteral("rpt_value"), [](ReportsScreen* shown) {
+    if (auto* overview = shown->findChild<ReportOverviewTab*>()) overview->draw_charts();
+  });
+}
+
+// Runs the event loop until `done` holds (a minute at most).
+template <class Done>
+bool pump_until(Done done) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
 }
 
 void dashboard_vs_bare(benchmark::State& state, benchgui::InstituteFolder* data) {
   g_shown = data;
   data->enter();
-  benchgui::screen_vs_bare(state, show_dashboard_drawn, dashboard_complete,
-                           [] { bare_dashboard(g_bare->area()); });
+  benchgui::screen_vs_bare(state, open_dashboard, dashboard_complete, [] { bare_dashboard(g_bare->area()); });
   if (!dashboard_complete()) state.SkipWithError("the Dashboard was not built in full");
 }
 
+// The Reports screen as it opens: the overview tab, against the overview's reads and widgets.
 void reports_vs_bare(benchmark::State& state, benchgui::InstituteFolder* data) {
   g_shown = data;
   data->enter();
-  benchgui::screen_vs_bare(state, show_reports_drawn, reports_complete, [] { bare_reports(g_bare->area()); });
-  if (!reports_complete()) state.SkipWithError("the Reports screen was not built in full");
+  benchgui::screen_vs_bare(state, open_reports, overview_complete, [] { bare_overview(g_bare->area()); });
+  if (!overview_complete()) state.SkipWithError("the Reports overview was not built in full");
+}
+
+// Whether the tab `index` of the Reports screen shown has all its rows.
+bool tab_filled(int index) {
+  auto* shown = g_window->app->shown_screen<ReportsScreen>();
+  if (!shown) return false;
+  switch (index) {
+    case 1:
+      return shown->findChild<ListView*>(QStringLiteral("transactions_tree")) != nullptr;
+    case 2:
+      return shown->findChild<QLabel*>(QStringLiteral("total_defaulters")) != nullptr;
+    case 3: {
+      auto* ranking = shown->findChild<ListView*>(QStringLiteral("rpt_att_tree"));
+      return ranking && ranking->row_count() == g_shown->size.students;
+    }
+    default:
+      return overview_complete();
+  }
+}
+
+// Opening Reports and then every other tab in turn, each filled, against the store reads and bare
+// widgets of all four tabs. Counters: "first_paint_us" (click to the screen's first paint),
+// "tab_first_paint_us" (the slowest of the three tab clicks to that tab's first paint),
+// "all_rows_us" (click to the last tab filled), "baseline_us", "all_ratio".
+void reports_every_tab_vs_bare(benchmark::State& state, benchgui::InstituteFolder* data) {
+  using Clock = std::chrono::steady_clock;
+  const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+  g_shown = data;
+  data->enter();
+  double first_total = 0, tab_total = 0, all_total = 0, baseline_total = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    open_reports();
+    const auto t1 = Clock::now();
+    if (!pump_until([] { return tab_filled(0); })) return state.SkipWithError("the overview did not fill");
+    auto* notebook = g_window->app->current_frame->findChild<QTabWidget*>(QStringLiteral("reports_notebook"));
+    double slowest_tab = 0;
+    for (int tab = 1; tab < 4; ++tab) {
+      const auto clicked = Clock::now();
+      notebook->setCurrentIndex(tab);
+      first_paint(g_window->app->current_frame);
+      slowest_tab = std::max(slowest_tab, us(Clock::now() - clicked));
+      if (!pump_until([tab] { return tab_filled(tab); })) return state.SkipWithError("a tab did not fill");
+    }
+    benchgui::paint_now(g_window->app->current_frame);
+    const auto t2 = Clock::now();
+    const auto b0 = Clock::now();
+    bare_reports(g_bare->area());
+    baseline_total += us(Clock::now() - b0);
+    first_total += us(t1 - t0);
+    tab_total += slowest_tab;
+    all_total += us(t2 - t0);
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["first_paint_us"] = first_total / n;
+  state.counters["tab_first_paint_us"] = tab_total / n;
+  state.counters["all_rows_us"] = all_total / n;
+  state.counters["baseline_us"] = baseline_total / n;
+  state.counters["all_ratio"] = baseline_total > 0 ? all_total / baseline_total : 0.0;
+}
+
+void show_dashboard_drawn() {
+  open_dashboard();
+  pump_until(dashboard_complete);
+}
+
+void show_reports_drawn() {
+  open_reports();
+  pump_until(overview_complete);
 }
 
 // The same build on five years of marks (op) and on one (baseline).
@@ -253,16 +386,16 @@ int main(int argc, char** argv) {
 
   for (auto [size, data] : {std::pair{"2000", &one_year}, std::pair{"20000", &ten_times}})
     for (auto [name, fn] :
-         {std::pair{"dashboard/", &dashboard_vs_bare}, std::pair{"reports/", &reports_vs_bare}})
-      benchmark::RegisterBenchmark((std::string(name) + size + "/build_drawn_vs_reads_plus_bare").c_str(), fn,
-                                   data)
+         {std::pair{"dashboard/", &dashboard_vs_bare}, std::pair{"reports/", &reports_vs_bare},
+          std::pair{"reports_every_tab/", &reports_every_tab_vs_bare}})
+      benchmark::RegisterBenchmark((std::string(name) + size + "/click_vs_reads_plus_bare").c_str(), fn, data)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->MinTime(2.0);
   for (auto [name, fn] :
        {std::pair{"dashboard/five_years_vs_one",
                   &five_years_vs_one<show_dashboard_drawn, dashboard_complete>},
-        std::pair{"reports/five_years_vs_one", &five_years_vs_one<show_reports_drawn, reports_complete>}})
+        std::pair{"reports/five_years_vs_one", &five_years_vs_one<show_reports_drawn, overview_complete>}})
     benchgui::add_paired(name, fn);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

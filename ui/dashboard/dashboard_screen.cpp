@@ -8,36 +8,65 @@
 
 #include "common/dates.h"
 #include "store/fees.h"
+#include "ui/dashboard/after_first_paint.h"
+#include "ui/dashboard/dashboard_style.h"
 #include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
-#include "ui/shell/visual_chart.h"
+#include "ui/shell/type_scale.h"
 
 DashboardScreen::DashboardScreen(const ScreenContext& context)
     : Screen(context, ScreenId::dashboard, QStringLiteral("dashboard_screen")) {
-  // Everything is read before the first widget: a failed read leaves the frame empty.
+  // The figures are read before the first widget: a failed read leaves the frame empty.
   store::DashboardStats stats;
-  double discount = 0.0;
   store::Series classes;
-  store::Series revenue;
   try {
     stats = store::get_dashboard_stats();
-    discount = store::get_total_discount();
     classes = store::get_class_wise_student_count();
-    revenue = store::get_monthly_revenue_stats();
   } catch (const std::exception& failure) {
     report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
     return;
   }
-  _build(stats, discount, classes, revenue);
+  paid_ = stats.total_fees;
+  _build(stats, classes);
+  // The discount total and the revenue series come on the next turns of the event loop, after the
+  // first paint: at many thousand fee entries these two reads alone would keep the screen from
+  // showing for a quarter of a second. The revenue is drawn only later, by the chart timer.
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_discount(); }); }));
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_revenue(); }); }));
 }
 
-void DashboardScreen::_build(const store::DashboardStats& stats, double discount,
-                             const store::Series& classes, const store::Series& revenue) {
+void DashboardScreen::run_later_read(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const std::exception& failure) {
+    // As when a read fails while building: the empty screen frame.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
+    charts_ = nullptr;
+    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
+  }
+}
+
+void DashboardScreen::read_discount() {
+  if (discount_read_ || !charts_) return;
+  discount_read_ = true;
+  const double discount = store::get_total_discount();
+  discount_label_->set_text(card_money(discount));
+  net_label_->set_text(card_money(paid_ - discount));
+}
+
+void DashboardScreen::read_revenue() {
+  if (revenue_read_ || !charts_) return;
+  revenue_read_ = true;
+  charts_->set_revenue(store::get_monthly_revenue_stats());
+}
+
+void DashboardScreen::_build(const store::DashboardStats& stats, const store::Series& classes) {
   _build_header();
   column->addWidget(make_line(QLatin1String(palette::accent), 2));
 
@@ -58,15 +87,17 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
   cards->setSpacing(10);
   const double paid = stats.total_fees;
   _db_kpi_card(cards, QStringLiteral("🎓"), QStringLiteral("Total Students"), count_text(stats.total_students),
-               QStringLiteral("#0984e3"), QStringLiteral("#e8f4fd"));
-  _db_kpi_card(cards, QStringLiteral("💵"), QStringLiteral("Fees Collected"), card_money(paid),
-               QStringLiteral("#00b894"), QStringLiteral("#e8fdf8"));
-  _db_kpi_card(cards, QStringLiteral("🏷️"), QStringLiteral("Total Discounts"), card_money(discount),
-               QStringLiteral("#e67e22"), QStringLiteral("#fef5ec"));
-  _db_kpi_card(cards, QStringLiteral("📈"), QStringLiteral("Net Revenue"), card_money(paid - discount),
-               QLatin1String(palette::purple), QStringLiteral("#f4ecff"));
+               palette::bright_blue, palette::blue_tint);
+  _db_kpi_card(cards, QStringLiteral("💵"), QStringLiteral("Fees Collected"), card_money(paid), palette::mint,
+               palette::mint_tint);
+  // Their figures follow the discount total, read right after the first paint.
+  const QString pending = QStringLiteral("…");
+  discount_label_ = _db_kpi_card(cards, QStringLiteral("🏷️"), QStringLiteral("Total Discounts"), pending,
+                                 palette::orange, palette::orange_tint);
+  net_label_ = _db_kpi_card(cards, QStringLiteral("📈"), QStringLiteral("Net Revenue"), pending,
+                            palette::purple, palette::purple_tint);
   _db_kpi_card(cards, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
-               rate_percent(number_of(stats.att_perc)), QStringLiteral("#16a085"), QStringLiteral("#e8f8f5"));
+               rate_percent(number_of(stats.att_perc)), palette::teal, palette::teal_tint);
   rows->addLayout(cards);
   rows->addSpacing(18);
 
@@ -74,12 +105,10 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
       new ChartPair(body, rows,
                     {QStringLiteral("📚 Enrollment by Class"), QLatin1String(palette::bright_blue),
                      QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::mint), QMargins(), 10},
-                    classes, revenue);
-  class_chart = charts_->class_chart;
-  revenue_chart = charts_->revenue_chart;
+                    classes, {});
   rows->addSpacing(18);
 
-  auto* caption = make_label(QStringLiteral("⚡ Quick Actions"), helvetica(13, true),
+  auto* caption = make_label(QStringLiteral("⚡ Quick Actions"), font_of(TypeRole::section),
                              QLatin1String(palette::dark_text), QLatin1String(palette::content_background));
   caption->setObjectName(QStringLiteral("quick_actions_caption"));
   rows->addWidget(caption, 0, Qt::AlignLeft);
@@ -89,40 +118,45 @@ void DashboardScreen::_build(const store::DashboardStats& stats, double discount
   tiles->setContentsMargins(5, 0, 5, 0);
   tiles->setSpacing(10);
   _quick_action(tiles, QStringLiteral("🎓"), QStringLiteral("Register Student"), ScreenId::students,
-                QStringLiteral("#0984e3"));
+                palette::bright_blue);
   _quick_action(tiles, QStringLiteral("📅"), QStringLiteral("Mark Attendance"), ScreenId::attendance,
-                QStringLiteral("#6c5ce7"));
+                palette::violet);
   // The role rule: no way into Fee Billing for anyone but "admin".
   if (navigator().may_open(ScreenId::fee_billing))
     _quick_action(tiles, QStringLiteral("💰"), QStringLiteral("Collect Fee"), ScreenId::fee_billing,
-                  QStringLiteral("#00b894"));
+                  palette::mint);
   _quick_action(tiles, QStringLiteral("📊"), QStringLiteral("View Reports"), ScreenId::reports,
-                QStringLiteral("#e67e22"));
+                palette::orange);
   rows->addLayout(tiles);
 }
 
-void DashboardScreen::draw_charts() { charts_->draw(); }
+void DashboardScreen::draw_charts() {
+  run_later_read([this] {
+    read_discount();
+    read_revenue();
+  });
+  if (charts_) charts_->draw();
+}
 
 void DashboardScreen::_build_header() {
   HeaderLook look{QStringLiteral("Admin Dashboard"),
-                  helvetica(18, true),
+                  font_of(TypeRole::title),
                   QLatin1String(palette::white),
                   QLatin1String(palette::dark_base),
                   72,
                   QMargins(0, 0, 0, 0)};
   const ScreenHeader header = build_screen_header(column, look, QStringLiteral("dashboard_header"));
-  title_label = header.title;
 
   // The title and the greeting stack in the left block; the clock stands alone at the right.
   auto* left = new QVBoxLayout;
   left->setContentsMargins(28, 14, 28, 14);
   left->setSpacing(0);
-  header.row->removeWidget(title_label);
-  left->addWidget(title_label, 0, Qt::AlignLeft);
+  header.row->removeWidget(header.title);
+  left->addWidget(header.title, 0, Qt::AlignLeft);
   const common::LocalDateTime now = common::now_local();
-  greeting_label = make_label(
+  auto* greeting_label = make_label(
       QStringLiteral("Welcome back! Today is ") + QString::fromStdString(common::long_date(now.date)),
-      helvetica(9), QLatin1String(palette::dim_on_dark), QLatin1String(palette::dark_base));
+      font_of(TypeRole::caption), QLatin1String(palette::dim_on_dark), QLatin1String(palette::dark_base));
   greeting_label->setObjectName(QStringLiteral("greeting_label"));
   left->addWidget(greeting_label, 0, Qt::AlignLeft);
   header.row->insertLayout(0, left);
@@ -130,28 +164,32 @@ void DashboardScreen::_build_header() {
   auto* right = new QVBoxLayout;
   right->setContentsMargins(22, 16, 22, 16);
   // The time of building; it stays as it is while the screen is shown.
-  clock_label = make_label(QString::fromStdString(common::time_12h(now)), helvetica(18, true),
-                           QLatin1String(palette::accent), QLatin1String(palette::dark_base));
+  auto* clock_label = make_label(QString::fromStdString(common::time_12h(now)), font_of(TypeRole::title),
+                                 QLatin1String(palette::accent), QLatin1String(palette::dark_base));
   clock_label->setObjectName(QStringLiteral("clock_label"));
   right->addWidget(clock_label);
   header.row->addLayout(right);
 }
 
-QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label,
-                                      const QString& value, const QString& color, const QString& bg) {
+FitLabel* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label,
+                                        const QString& value, const char* color, const char* bg) {
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("kpi_card"));
   card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setStyleSheet(
-      QStringLiteral("QFrame#kpi_card { background: %1; border: 1px solid %2; }").arg(bg, color));
+  card->setProperty("tone", tone_of(color));  // background and border: dashboard_style_rules()
+  // The row is shared equally, whatever the texts ask; the texts fit themselves to the card.
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* inside = new QVBoxLayout(card);
   inside->setContentsMargins(16, 14, 16, 14);  // inside the border
   inside->setSpacing(0);
-  auto* icon_label = make_label(icon, helvetica(20), color, bg);
+  const QString colour = QLatin1String(color);
+  const QString background = QLatin1String(bg);
+  auto* icon_label = make_label(icon, font_of(TypeRole::icon), colour, background);
   icon_label->setObjectName(QStringLiteral("kpi_icon"));
-  auto* value_label = make_label(value, helvetica(22, true), color, bg);
+  auto* value_label = make_fit_label(value, font_of(TypeRole::figure), colour, background);
   value_label->setObjectName(QStringLiteral("kpi_value"));
-  auto* caption = make_label(label, helvetica(9), QLatin1String(palette::caption_grey), bg);
+  auto* caption =
+      make_fit_label(label, font_of(TypeRole::caption), QLatin1String(palette::caption_grey), background);
   caption->setObjectName(QStringLiteral("kpi_label"));
   inside->addWidget(icon_label, 0, Qt::AlignLeft);
   inside->addSpacing(8);
@@ -159,18 +197,16 @@ QFrame* DashboardScreen::_db_kpi_card(QBoxLayout* parent, const QString& icon, c
   inside->addSpacing(2);
   inside->addWidget(caption, 0, Qt::AlignLeft);
   parent->addWidget(card, 1);
-  kpi_cards << card;
-  return card;
+  return value_label;
 }
 
 QuickActionTile* DashboardScreen::_quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
-                                                ScreenId target, const QString& color) {
+                                                ScreenId target, const char* color) {
   auto* tile = new QuickActionTile(icon, label, color);
   Navigator* nav = &navigator();
   // Opened through the navigator, not the sidebar, so the marked item stays.
   connect(tile, &QuickActionTile::activated, nav->host(),
           guarded(nav->host(), [nav, target] { nav->open(target); }));
   parent->addWidget(tile, 1);
-  quick_actions << tile;
   return tile;
 }

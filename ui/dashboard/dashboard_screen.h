@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QList>
+#include <functional>
 
 #include "store/stats.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
-class QFrame;
-class QLabel;
+class FitLabel;
 class QuickActionTile;
-class VisualChart;
 
 // The first screen after sign-in: five indicators, two charts drawn shortly after building, and
 // tiles that open the most used screens. It reads the store once, before building anything; when
@@ -23,26 +21,27 @@ class DashboardScreen : public Screen {
   // Delay between building and drawing the charts, so they draw at their laid-out size.
   static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
-  // Draws both charts with the series read at building; the timer's work.
+  // Draws both charts (reading the revenue series first if that has not happened yet); the
+  // timer's work.
   void draw_charts();
 
-  QLabel* title_label = nullptr;
-  QLabel* greeting_label = nullptr;
-  QLabel* clock_label = nullptr;
-  // Left to right, as shown.
-  QList<QFrame*> kpi_cards;
-  QList<QuickActionTile*> quick_actions;
-  VisualChart* class_chart = nullptr;
-  VisualChart* revenue_chart = nullptr;
-
  private:
-  ChartPair* charts_ = nullptr;
+  ChartPair* charts_ = nullptr;  // null once a later read failed
+  FitLabel* discount_label_ = nullptr;
+  FitLabel* net_label_ = nullptr;
+  double paid_ = 0.0;
+  bool discount_read_ = false;
+  bool revenue_read_ = false;
 
-  void _build(const store::DashboardStats& stats, double discount, const store::Series& classes,
-              const store::Series& revenue);
+  void _build(const store::DashboardStats& stats, const store::Series& classes);
+  // Runs a read of the turns after the first paint; a failure leaves the empty screen frame.
+  void run_later_read(const std::function<void()>& read);
+  void read_discount();
+  void read_revenue();
   void _build_header();
-  QFrame* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
-                       const QString& color, const QString& bg);
+  // `color` and `bg` are palette values; returns the card's figure.
+  FitLabel* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
+                         const char* color, const char* bg);
   QuickActionTile* _quick_action(QBoxLayout* parent, const QString& icon, const QString& label,
-                                 ScreenId target, const QString& color);
+                                 ScreenId target, const char* color);
 };

@@ -1,34 +1,41 @@
 #include "ui/dashboard/quick_action_tile.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/dashboard/dashboard_style.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
-QuickActionTile::QuickActionTile(const QString& icon, const QString& label, const QString& tile_color,
+QuickActionTile::QuickActionTile(const QString& icon, const QString& label, const char* tile_color,
                                  QWidget* parent)
-    : QFrame(parent), color(tile_color) {
+    : QFrame(parent) {
   setObjectName(QStringLiteral("quick_action"));
   setAttribute(Qt::WA_StyledBackground, true);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet(QStringLiteral("QFrame#quick_action { background: %1; border: none; }").arg(color));
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the row is shared equally
+  setFocusPolicy(Qt::StrongFocus);
+  setProperty("tone", tone_of(tile_color));  // background: dashboard_style_rules()
+  const QString color = QLatin1String(tile_color);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(18, 14, 18, 14);
   column->setSpacing(6);
-  icon_label = make_label(icon, helvetica(22), QLatin1String(palette::white), color);
-  icon_label->setObjectName(QStringLiteral("quick_action_icon"));
-  icon_label->setAlignment(Qt::AlignCenter);
-  text_label = make_label(label, helvetica(10, true), QLatin1String(palette::white), color);
-  text_label->setObjectName(QStringLiteral("quick_action_label"));
-  text_label->setAlignment(Qt::AlignCenter);
-  column->addWidget(icon_label, 0, Qt::AlignHCenter);
-  column->addWidget(text_label, 0, Qt::AlignHCenter);
-  icon_label->installEventFilter(this);
-  text_label->installEventFilter(this);
+  icon_label_ = make_label(icon, font_of(TypeRole::icon_large), QLatin1String(palette::white), color);
+  icon_label_->setObjectName(QStringLiteral("quick_action_icon"));
+  icon_label_->setAlignment(Qt::AlignCenter);
+  text_label_ = make_fit_label(label, font_of(TypeRole::label), QLatin1String(palette::white), color);
+  text_label_->setObjectName(QStringLiteral("quick_action_label"));
+  text_label_->setAlignment(Qt::AlignCenter);
+  column->addWidget(icon_label_, 0, Qt::AlignHCenter);
+  column->addWidget(text_label_, 0, Qt::AlignHCenter);
+  icon_label_->installEventFilter(this);
+  text_label_->installEventFilter(this);
 }
 
 void QuickActionTile::set_bordered(bool on) {
@@ -39,9 +46,15 @@ void QuickActionTile::set_bordered(bool on) {
 
 void QuickActionTile::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
+  QPainter painter(this);
+  if (ringed_) {
+    // Inside the hover border, so both can show at once.
+    QPen ring(Qt::white, 2, Qt::DotLine);
+    painter.setPen(ring);
+    painter.drawRect(QRectF(rect()).adjusted(5, 5, -5, -5));
+  }
   if (!bordered_) return;
   // Drawn over the tile's edge, so showing it moves nothing inside the tile.
-  QPainter painter(this);
   painter.fillRect(QRect(0, 0, width(), 2), Qt::white);
   painter.fillRect(QRect(0, height() - 2, width(), 2), Qt::white);
   painter.fillRect(QRect(0, 0, 2, height()), Qt::white);
@@ -68,8 +81,36 @@ void QuickActionTile::mousePressEvent(QMouseEvent* event) {
   QFrame::mousePressEvent(event);
 }
 
+void QuickActionTile::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      event->accept();
+      emit activated();
+      return;
+    default:
+      QFrame::keyPressEvent(event);
+  }
+}
+
+void QuickActionTile::focusInEvent(QFocusEvent* event) {
+  QFrame::focusInEvent(event);
+  // The window handing its focus to the first tile at start shows nothing: only a user moving it.
+  const Qt::FocusReason reason = event->reason();
+  ringed_ =
+      reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  update();
+}
+
+void QuickActionTile::focusOutEvent(QFocusEvent* event) {
+  QFrame::focusOutEvent(event);
+  ringed_ = false;
+  update();
+}
+
 bool QuickActionTile::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == icon_label || watched == text_label) {
+  if (watched == icon_label_ || watched == text_label_) {
     if (event->type() == QEvent::Enter) {
       set_bordered(false);
     } else if (event->type() == QEvent::Leave) {

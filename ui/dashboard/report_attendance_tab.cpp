@@ -1,5 +1,6 @@
 #include "ui/dashboard/report_attendance_tab.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ ReportAttendanceTab::ReportAttendanceTab(QWidget* parent) : QWidget(parent) {
   auto* filter = new QHBoxLayout;
   filter->setContentsMargins(0, 0, 0, 0);
   filter->setSpacing(0);
-  filter->addWidget(make_label(QStringLiteral("Month (YYYY-MM):"), helvetica(10, true),
+  filter->addWidget(make_label(QStringLiteral("Month (YYYY-MM):"), font_of(TypeRole::label),
                                QLatin1String(palette::dark_text), QLatin1String(palette::screen_background)));
   rpt_att_month = new QLineEdit(QString::fromStdString(common::month_key(common::today_local())));
   rpt_att_month->setObjectName(QStringLiteral("rpt_att_month"));
@@ -48,20 +50,16 @@ ReportAttendanceTab::ReportAttendanceTab(QWidget* parent) : QWidget(parent) {
   filter->addSpacing(8);
   filter->addWidget(rpt_att_month);
   filter->addSpacing(8 + 5);
-  load_btn = make_themed_button(QStringLiteral("🔍 Load"));
+  auto* load_btn = make_themed_button(QStringLiteral("🔍 Load"));
   load_btn->setObjectName(QStringLiteral("load_btn"));
   filter->addWidget(load_btn);
   filter->addStretch(1);
   rows->addLayout(filter);
   rows->addSpacing(12);
 
-  auto* holder = new QWidget;
-  holder->setObjectName(QStringLiteral("ranking_holder"));
-  holder->setAttribute(Qt::WA_StyledBackground, true);
-  holder->setStyleSheet(QStringLiteral("#ranking_holder { background: white; border: 1px solid %1; }")
-                            .arg(QLatin1String(palette::border_grey)));
+  QFrame* holder = make_card(QStringLiteral("ranking_holder"));
   auto* holder_column = new QVBoxLayout(holder);
-  holder_column->setContentsMargins(1, 1, 1, 1);  // inside the border
+  holder_column->setContentsMargins(0, 0, 0, 0);  // the styled border already insets the contents
   const Qt::Alignment centred = Qt::AlignCenter;
   rpt_att_tree =
       new ListView(nullptr, {{QStringLiteral("Rank"), 55, centred, true},
@@ -74,10 +72,10 @@ ReportAttendanceTab::ReportAttendanceTab(QWidget* parent) : QWidget(parent) {
   rpt_att_tree->setObjectName(QStringLiteral("rpt_att_tree"));
   rpt_att_tree->set_visible_rows(20);
   rpt_att_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  rpt_att_tree->tag_configure(QStringLiteral("top"), QColor(QStringLiteral("#eafaf1")),
+  rpt_att_tree->tag_configure(QStringLiteral("top"), QColor(QLatin1String(palette::present_row)),
                               QColor(QLatin1String(palette::success)));
-  rpt_att_tree->tag_configure(QStringLiteral("low"), QColor(QStringLiteral("#fdedec")),
-                              QColor(QStringLiteral("#c0392b")));
+  rpt_att_tree->tag_configure(QStringLiteral("low"), QColor(QLatin1String(palette::absent_row)),
+                              QColor(QLatin1String(palette::danger_dark)));
   holder_column->addWidget(rpt_att_tree);
   rows->addWidget(holder, 1);
 

@@ -4,7 +4,6 @@
 
 class ListView;
 class QLineEdit;
-class QPushButton;
 
 // The Reports screen's "Attendance Performance": students of a month ranked by their present
 // marks, with medals for the first three and their rate.
@@ -17,7 +16,7 @@ class ReportAttendanceTab : public QWidget {
   // failed read leaves it empty.
   void _load_rpt_attendance();
 
+ private:
   QLineEdit* rpt_att_month = nullptr;
-  QPushButton* load_btn = nullptr;
   ListView* rpt_att_tree = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/dashboard/report_defaulters_tab.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,6 +10,7 @@
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -22,22 +24,19 @@ ReportDefaultersTab::ReportDefaultersTab(QWidget* parent) : QWidget(parent) {
   rows_->setContentsMargins(20, 20, 20, 20);
   rows_->setSpacing(0);
   const QString background = QLatin1String(palette::screen_background);
-  auto* title = make_label(QStringLiteral("⚠️ Fee Defaulters List"), helvetica(14, true),
+  auto* title = make_label(QStringLiteral("⚠️ Fee Defaulters List"), font_of(TypeRole::band_title),
                            QLatin1String(palette::danger), background);
   rows_->addWidget(title, 0, Qt::AlignLeft);
   rows_->addSpacing(5);
   auto* subtitle = make_label(QStringLiteral("Students who have not fully paid their monthly fees."),
-                              helvetica(9), QLatin1String(palette::caption_grey), background);
+                              font_of(TypeRole::caption), QLatin1String(palette::caption_grey), background);
   rows_->addWidget(subtitle, 0, Qt::AlignLeft);
   rows_->addSpacing(15);
 
-  auto* holder = new QWidget;
-  holder->setObjectName(QStringLiteral("defaulters_holder"));
-  holder->setAttribute(Qt::WA_StyledBackground, true);
-  holder->setStyleSheet(QStringLiteral("#defaulters_holder { background: white; border: 1px solid %1; }")
-                            .arg(QLatin1String(palette::danger)));
+  // A card with a red border: dashboard_style_rules().
+  QFrame* holder = make_card(QStringLiteral("defaulters_holder"));
   auto* holder_column = new QVBoxLayout(holder);
-  holder_column->setContentsMargins(1, 1, 1, 1);  // inside the border
+  holder_column->setContentsMargins(0, 0, 0, 0);  // the styled border already insets the contents
   const Qt::Alignment centred = Qt::AlignCenter;
   defaulters_tree =
       new ListView(nullptr, {{QStringLiteral("Reg No"), 120, centred, true},
@@ -49,7 +48,8 @@ ReportDefaultersTab::ReportDefaultersTab(QWidget* parent) : QWidget(parent) {
   defaulters_tree->setObjectName(QStringLiteral("defaulters_tree"));
   defaulters_tree->set_visible_rows(20);
   defaulters_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  defaulters_tree->tag_configure(QStringLiteral("danger"), QColor(QStringLiteral("#fdedec")), QColor());
+  defaulters_tree->tag_configure(QStringLiteral("danger"), QColor(QLatin1String(palette::absent_row)),
+                                 QColor());
   holder_column->addWidget(defaulters_tree);
   rows_->addWidget(holder, 1);
 }
@@ -66,9 +66,9 @@ void ReportDefaultersTab::show_defaulters(const std::vector<store::DefaulterRow>
   }
   defaulters_tree->set_rows(std::move(listed));
 
-  total_label = make_label(QStringLiteral("Total Defaulters: %1").arg(defaulters_tree->row_count()),
-                           helvetica(10, true), QLatin1String(palette::danger),
-                           QLatin1String(palette::screen_background));
+  auto* total_label = make_label(QStringLiteral("Total Defaulters: %1").arg(defaulters_tree->row_count()),
+                                 font_of(TypeRole::label), QLatin1String(palette::danger),
+                                 QLatin1String(palette::screen_background));
   total_label->setObjectName(QStringLiteral("total_defaulters"));
   rows_->addSpacing(5);
   rows_->addWidget(total_label, 0, Qt::AlignRight);

@@ -6,7 +6,6 @@
 #include "store/fees.h"
 
 class ListView;
-class QLabel;
 class QVBoxLayout;
 
 // The Reports screen's "Defaulters": the students who have paid less than one month's fee, with
@@ -19,9 +18,7 @@ class ReportDefaultersTab : public QWidget {
   // Adds the rows in the order given, then the total line under the list.
   void show_defaulters(const std::vector<store::DefaulterRow>& rows);
 
-  ListView* defaulters_tree = nullptr;
-  QLabel* total_label = nullptr;  // null until the rows are in
-
  private:
+  ListView* defaulters_tree = nullptr;
   QVBoxLayout* rows_ = nullptr;
 };

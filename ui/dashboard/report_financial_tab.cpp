@@ -7,22 +7,27 @@
 
 #include "common/text_forms.h"
 #include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
 QFrame* summary_box(const QString& caption, const QString& amount, const QString& colour) {
   auto* box = new QFrame;
   paint_background(box, QStringLiteral("summary_box"), colour);
+  box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the row is shared equally
   auto* inside = new QVBoxLayout(box);
   inside->setContentsMargins(20, 15, 20, 15);
   inside->setSpacing(0);
-  auto* caption_label = make_label(caption, helvetica(10, true), QLatin1String(palette::white), colour);
+  auto* caption_label =
+      make_fit_label(caption, font_of(TypeRole::label), QLatin1String(palette::white), colour);
   caption_label->setObjectName(QStringLiteral("summary_caption"));
-  auto* amount_label = make_label(amount, helvetica(18, true), QLatin1String(palette::white), colour);
+  auto* amount_label =
+      make_fit_label(amount, font_of(TypeRole::title), QLatin1String(palette::white), colour);
   amount_label->setObjectName(QStringLiteral("summary_amount"));
   inside->addWidget(caption_label, 0, Qt::AlignLeft);
   inside->addWidget(amount_label, 0, Qt::AlignLeft);
@@ -46,19 +51,18 @@ ReportFinancialTab::ReportFinancialTab(QWidget* parent, double paid, double disc
     const char* colour;
   } figures[] = {
       {"💵 Collected", paid, palette::success},
-      {"🏷️ Discounts", discount, "#e67e22"},
-      {"📈 Net Income", paid - discount, "#2980b9"},
+      {"🏷️ Discounts", discount, palette::orange},
+      {"📈 Net Income", paid - discount, palette::primary_active},
   };
   for (const auto& figure : figures) {
     QFrame* box = summary_box(QString::fromUtf8(figure.caption), box_money(figure.amount),
                               QLatin1String(figure.colour));
     summary->addWidget(box, 1);
-    boxes << box;
   }
   rows->addLayout(summary);
   rows->addSpacing(15 + 10);
 
-  auto* caption = make_label(QStringLiteral("📋 Recent Fee Transactions"), helvetica(12, true),
+  auto* caption = make_label(QStringLiteral("📋 Recent Fee Transactions"), font_of(TypeRole::heading),
                              QLatin1String(palette::dark_text), QLatin1String(palette::screen_background));
   rows->addWidget(caption, 0, Qt::AlignLeft);
   rows->addSpacing(5);
@@ -80,7 +84,7 @@ ReportFinancialTab::ReportFinancialTab(QWidget* parent, double paid, double disc
   transactions_tree->set_visible_rows(18);
   transactions_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   transactions_tree->tag_configure(QStringLiteral("paid"), QColor(), QColor(QLatin1String(palette::success)));
-  transactions_tree->tag_configure(QStringLiteral("disc"), QColor(), QColor(QStringLiteral("#e67e22")));
+  transactions_tree->tag_configure(QStringLiteral("disc"), QColor(), QColor(QLatin1String(palette::orange)));
   holder_column->addWidget(transactions_tree);
   rows->addWidget(holder, 1);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 #include <vector>
 
 #include "store/fees.h"
 
 class ListView;
-class QFrame;
 
 // The Reports screen's "Financial": collected, discounts and net income, and the newest fee
 // entries, payments in green and everything else in orange.
@@ -19,6 +17,6 @@ class ReportFinancialTab : public QWidget {
   // Adds the entries, in the order given, to the (empty) list.
   void show_transactions(const std::vector<store::TransactionRow>& rows);
 
-  QList<QFrame*> boxes;
+ private:
   ListView* transactions_tree = nullptr;
 };

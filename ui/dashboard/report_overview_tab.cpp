@@ -5,13 +5,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/dashboard/after_first_paint.h"
 #include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
-#include "ui/shell/visual_chart.h"
+#include "ui/shell/type_scale.h"
 
 ReportOverviewTab::ReportOverviewTab(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("report_overview"));
@@ -27,24 +29,24 @@ ReportOverviewTab::ReportOverviewTab(QWidget* parent) : QWidget(parent) {
   rows_->setSpacing(0);
 }
 
-void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double discount,
-                                     const store::Series& classes, const store::Series& revenue) {
+void ReportOverviewTab::show_figures(const store::DashboardStats& stats, const store::Series& classes) {
   // Each card keeps 6 px on both sides.
   auto* card_row = new QHBoxLayout;
   card_row->setContentsMargins(6, 0, 6, 0);
   card_row->setSpacing(12);
-  const QString white = QLatin1String(palette::white);
   const double paid = stats.total_fees;
   _rpt_card(card_row, QStringLiteral("🎓"), QStringLiteral("Total Students"), count_text(stats.total_students),
-            white, QStringLiteral("#2980b9"));
-  _rpt_card(card_row, QStringLiteral("💵"), QStringLiteral("Gross Revenue"), card_money(paid), white,
-            QLatin1String(palette::success));
-  _rpt_card(card_row, QStringLiteral("🏷️"), QStringLiteral("Total Discount"), card_money(discount),
-            white, QStringLiteral("#e67e22"));
-  _rpt_card(card_row, QStringLiteral("📈"), QStringLiteral("Net Revenue"), card_money(paid - discount), white,
-            QLatin1String(palette::purple));
+            palette::primary_active);
+  _rpt_card(card_row, QStringLiteral("💵"), QStringLiteral("Gross Revenue"), card_money(paid),
+            palette::success);
+  paid_ = paid;
+  const QString pending = QStringLiteral("…");
+  discount_label_ = _rpt_card(card_row, QStringLiteral("🏷️"), QStringLiteral("Total Discount"), pending,
+                              palette::orange);
+  net_label_ =
+      _rpt_card(card_row, QStringLiteral("📈"), QStringLiteral("Net Revenue"), pending, palette::purple);
   _rpt_card(card_row, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
-            rate_percent(number_of(stats.att_perc)), white, QStringLiteral("#16a085"));
+            rate_percent(number_of(stats.att_perc)), palette::teal);
   rows_->addLayout(card_row);
   rows_->addSpacing(15);
 
@@ -53,33 +55,45 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, double 
       body_, rows_,
       {QStringLiteral("📚 Class-wise Enrollment"), QLatin1String(palette::primary_active),
        QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success), QMargins(0, 5, 0, 5), 16},
-      classes, revenue);
-  class_chart = charts_->class_chart;
-  revenue_chart = charts_->revenue_chart;
+      classes, {});
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { read_revenue(); }));
 }
 
-void ReportOverviewTab::draw_charts() { charts_->draw(); }
+void ReportOverviewTab::show_discount(double discount) {
+  discount_label_->set_text(card_money(discount));
+  net_label_->set_text(card_money(paid_ - discount));
+}
 
-QFrame* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
-                                     const QString& value, const QString& bg, const QString& fg) {
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("rpt_card"));
-  card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setStyleSheet(QStringLiteral("QFrame#rpt_card { background: %1; border: 1px solid %2; }")
-                          .arg(bg, QLatin1String(palette::border_grey)));
+void ReportOverviewTab::read_revenue() {
+  if (revenue_read_) return;
+  revenue_read_ = true;
+  charts_->set_revenue(store::get_monthly_revenue_stats());
+}
+
+void ReportOverviewTab::draw_charts() {
+  read_revenue();
+  charts_->draw();
+}
+
+FitLabel* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
+                                       const QString& value, const char* fg) {
+  QFrame* card = make_card(QStringLiteral("rpt_card"));
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // the row is shared equally
   auto* inside = new QVBoxLayout(card);
   inside->setContentsMargins(18, 12, 18, 12);
   inside->setSpacing(0);
-  auto* icon_label = make_label(icon, helvetica(22), fg, bg);
+  const QString colour = QLatin1String(fg);
+  const QString white = QLatin1String(palette::white);
+  auto* icon_label = make_label(icon, font_of(TypeRole::icon_large), colour, white);
   icon_label->setObjectName(QStringLiteral("rpt_icon"));
-  auto* value_label = make_label(value, helvetica(20, true), fg, bg);
+  auto* value_label = make_fit_label(value, font_of(TypeRole::figure_small), colour, white);
   value_label->setObjectName(QStringLiteral("rpt_value"));
-  auto* caption = make_label(label, helvetica(9), QLatin1String(palette::caption_grey), bg);
+  auto* caption =
+      make_fit_label(label, font_of(TypeRole::caption), QLatin1String(palette::caption_grey), white);
   caption->setObjectName(QStringLiteral("rpt_label"));
   inside->addWidget(icon_label, 0, Qt::AlignLeft);
   inside->addWidget(value_label, 0, Qt::AlignLeft);
   inside->addWidget(caption, 0, Qt::AlignLeft);
   parent->addWidget(card, 1);
-  cards << card;
-  return card;
+  return value_label;
 }

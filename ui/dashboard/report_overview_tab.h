@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 
 #include "store/stats.h"
 #include "ui/shell/chart_pair.h"
 
 class QBoxLayout;
-class QFrame;
+class FitLabel;
 class QVBoxLayout;
-class VisualChart;
 
 // The Reports screen's "Overview": five report cards and two charts drawn shortly after they are
 // built, in a scrollable body.
@@ -20,23 +18,29 @@ class ReportOverviewTab : public QWidget {
 
   static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
-  // Builds the cards and the charts and starts the timer that draws the charts; this tab is the
+  // Builds the cards and the charts, reads the revenue series on the next turn of the event loop
+  // (after the first paint) and starts the timer that draws the charts; the charts are the
   // timer's context, so a replaced screen draws nothing.
-  void show_figures(const store::DashboardStats& stats, double discount, const store::Series& classes,
-                    const store::Series& revenue);
+  // The discount and net revenue cards wait for show_discount().
+  void show_figures(const store::DashboardStats& stats, const store::Series& classes);
+  void show_discount(double discount);
 
-  // Draws both charts with the series shown; the timer's work.
+  // Draws both charts (reading the revenue series first if that has not happened yet); the
+  // timer's work.
   void draw_charts();
 
-  QList<QFrame*> cards;
-  VisualChart* class_chart = nullptr;
-  VisualChart* revenue_chart = nullptr;
-
  private:
-  QFrame* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
-                    const QString& bg, const QString& fg);
+  // `fg` is a palette value; the card is white. Returns the card's figure.
+  FitLabel* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
+                      const char* fg);
+
+  void read_revenue();
 
   ChartPair* charts_ = nullptr;
+  bool revenue_read_ = false;
+  FitLabel* discount_label_ = nullptr;
+  FitLabel* net_label_ = nullptr;
+  double paid_ = 0.0;
   QWidget* body_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "ui/attendance/attendance_screen.h"
 #include "ui/attendance/attendance_style.h"
 #include "ui/dashboard/dashboard_screen.h"
+#include "ui/dashboard/dashboard_style.h"
 #include "ui/dashboard/reports_screen.h"
 #include "ui/fees/fee_billing_screen.h"
 #include "ui/fees/invoices_screen.h"
@@ -234,7 +235,7 @@ void AttendanceApp::handle_nav(NavItem* item, const std::function<void()>& comma
 
 const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
   static const std::vector<ScreenEntry> table = {
-      {ScreenId::dashboard, "🏠", "Dashboard", false, make<DashboardScreen>, nullptr},
+      {ScreenId::dashboard, "🏠", "Dashboard", false, make<DashboardScreen>, dashboard_style_rules},
       {ScreenId::students, "🎓", "Students", false, make<StudentsScreen>, nullptr},
       {ScreenId::attendance, "📅", "Attendance", false, make<AttendanceScreen>, attendance_style_rules},
       {ScreenId::fee_billing, "💰", "Fee Billing", true,
@@ -245,7 +246,7 @@ const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
       {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, invoices_style_rules},
       {ScreenId::staff_access, "🛡️", "Staff Access", true, make<StaffAccessScreen>, admin_style_rules},
       {ScreenId::data_management, "📂", "Data Mgmt", true, make<DataManagementScreen>, admin_style_rules},
-      {ScreenId::reports, "📊", "Reports", false, make<ReportsScreen>, nullptr},
+      {ScreenId::reports, "📊", "Reports", false, make<ReportsScreen>, dashboard_style_rules},
   };
   return table;
 }

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QString>
+#include <utility>
 
 #include "store/stats.h"
 
@@ -34,6 +35,10 @@ class ChartPair : public QObject {
 
   // Draws both series; the delay's work.
   void draw();
+
+  // Replaces the revenue series before the drawing: a screen that reads it after its first paint
+  // hands it over here.
+  void set_revenue(store::Series revenue) { revenue_ = std::move(revenue); }
 
   VisualChart* class_chart = nullptr;
   VisualChart* revenue_chart = nullptr;

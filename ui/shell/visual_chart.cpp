@@ -1,5 +1,6 @@
 #include "ui/shell/visual_chart.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -31,9 +32,16 @@ Bar read_value(const store::Value& value) {
   return {0.0, QStringLiteral("0")};
 }
 
+// A text wider than `room` is elided so that neighbours never run together; the whole text is then
+// the item's tooltip.
 void add_centred_text(QGraphicsScene* scene, const QString& text, const QFont& font, const QColor& colour,
-                      QPointF centre) {
-  auto* item = scene->addSimpleText(text, font);
+                      QPointF centre, double room) {
+  const QFontMetricsF metrics(font);
+  const QString shown = metrics.horizontalAdvance(text) <= room
+                            ? text
+                            : metrics.elidedText(text, Qt::ElideRight, std::max(0.0, room));
+  auto* item = scene->addSimpleText(shown, font);
+  if (shown != text) item->setToolTip(text);
   item->setBrush(colour);
   const QRectF box = item->boundingRect();
   item->setPos(centre.x() - box.width() / 2.0, centre.y() - box.height() / 2.0);
@@ -109,8 +117,10 @@ void VisualChart::draw(const QStringList& labels, const std::vector<store::Value
     const double y1 = h - p;
     const double y0 = h - p - (bars[i].amount / m) * plot_h;
     surface->addRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).normalized(), Qt::NoPen, bar_colour);
+    // Each text has its bar's share of the width, less a small gap to the next.
+    const double room = b + g - 4;
     add_centred_text(surface, labels[static_cast<qsizetype>(i)], caption_font, caption_colour,
-                     {(x0 + x1) / 2, h - p + 15});
-    add_centred_text(surface, bars[i].text, value_font, bar_colour, {(x0 + x1) / 2, y0 - 10});
+                     {(x0 + x1) / 2, h - p + 15}, room);
+    add_centred_text(surface, bars[i].text, value_font, bar_colour, {(x0 + x1) / 2, y0 - 10}, room);
   }
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -21,6 +21,8 @@
 #include "tests/support/records.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
+#include "ui/dashboard/after_first_paint.h"
+#include "ui/dashboard/fit_label.h"
 #include "ui/shell/visual_chart.h"
 
 // Readable failure messages for lists of texts.
@@ -98,6 +100,87 @@ inline ChartTexts chart_texts(VisualChart* chart) {
     return a->sceneBoundingRect().center().x() < b->sceneBoundingRect().center().x();
   });
   for (auto* text : texts) (text->pos().y() == baseline_row ? shown.labels : shown.values) << text->text();
+  return shown;
+}
+
+// Every widget named `name` under `root`, left to right (then top to bottom), as a user reads a row.
+template <class T = QWidget>
+QList<T*> in_order(QObject* root, const QString& name) {
+  QList<T*> found = root->findChildren<T*>(name);
+  std::sort(found.begin(), found.end(), [](T* a, T* b) {
+    const QPoint pa = a->mapTo(a->window(), QPoint());
+    const QPoint pb = b->mapTo(b->window(), QPoint());
+    return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+  });
+  return found;
+}
+
+// The two charts under `root`: students per class, then revenue.
+struct Charts {
+  VisualChart* classes = nullptr;
+  VisualChart* revenue = nullptr;
+};
+inline Charts charts_in(QObject* root) {
+  const QList<QFrame*> frames = in_order<QFrame>(root, QStringLiteral("chart_frame"));
+  if (frames.size() != 2) {
+    ADD_FAILURE() << "expected two charts, found " << frames.size();
+    return {};
+  }
+  return {frames[0]->findChild<VisualChart*>(), frames[1]->findChild<VisualChart*>()};
+}
+
+// The text of the label named `name` inside `holder`.
+inline QString label_text(QWidget* holder, const QString& name) {
+  auto* label = holder->findChild<QLabel*>(name);
+  if (!label) {
+    ADD_FAILURE() << "no label " << name.toStdString();
+    return {};
+  }
+  return label->text();
+}
+
+// The labels shown under `root` whose text is cut: neither drawn whole within the label's width
+// nor elided with the whole text as its tooltip. Each as "name: text".
+inline QStringList cut_labels(QWidget* root) {
+  QStringList cut;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+    const int room = label->contentsRect().width();
+    if (auto* fit = qobject_cast<FitLabel*>(label)) {
+      const QString shown = fit->shown_text();
+      const bool inside = QFontMetrics(fit->shown_font()).horizontalAdvance(shown) <= room;
+      if (inside && (shown == label->text() || label->toolTip() == label->text())) continue;
+    } else if (label->fontMetrics().horizontalAdvance(label->text()) <= room) {
+      continue;
+    }
+    cut << label->objectName() + ": " + label->text();
+  }
+  return cut;
+}
+
+// The window at the declared minimum size.
+inline void minimum_size(QWidget* window) {
+  window->setWindowState(Qt::WindowNoState);
+  window->resize(1100, 680);
+  settle();
+}
+
+// What a drawn chart's category labels show, left to right: the text and its tooltip.
+struct ShownLabel {
+  QString text;
+  QString tooltip;
+  QRectF box;
+};
+inline std::vector<ShownLabel> category_labels(VisualChart* chart) {
+  std::vector<ShownLabel> shown;
+  if (!chart->scene()) return shown;
+  qreal baseline = 0;
+  for (QGraphicsItem* item : chart->scene()->items())
+    if (qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item)) baseline = std::max(baseline, item->pos().y());
+  for (QGraphicsItem* item : chart->scene()->items())
+    if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item); text && text->pos().y() == baseline)
+      shown.push_back({text->text(), text->toolTip(), text->sceneBoundingRect()});
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.box.x() < b.box.x(); });
   return shown;
 }
 

@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "store/stats.h"
 #include "tests/ui/dashboard/dashboard_fixture.h"
+#include "ui/dashboard/figure_forms.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/dashboard/reports_screen.h"
 #include "ui/main_window/nav_item.h"
@@ -15,7 +17,11 @@ namespace {
 
 class DashboardTest : public testsupport::ScreenFixture {
  protected:
-  DashboardScreen* shown() { return app->shown_screen<DashboardScreen>(); }
+  // The screen shown, with the figures read right after its first paint in.
+  DashboardScreen* shown() {
+    pass_time(kAfterFirstPaintMs);
+    return app->shown_screen<DashboardScreen>();
+  }
 
   // The screen as a user meets it: signed in (first screen) or rebuilt.
   DashboardScreen* rebuild() {
@@ -24,16 +30,23 @@ class DashboardTest : public testsupport::ScreenFixture {
     return shown();
   }
 
+  // Left to right, as shown.
+  static QList<QFrame*> cards(DashboardScreen* screen) { return in_order<QFrame>(screen, "kpi_card"); }
+  static QList<QuickActionTile*> tiles(DashboardScreen* screen) {
+    return in_order<QuickActionTile>(screen, "quick_action");
+  }
+  static QLabel* icon_of(QuickActionTile* tile) { return tile->findChild<QLabel*>("quick_action_icon"); }
+  static QLabel* label_of(QuickActionTile* tile) { return tile->findChild<QLabel*>("quick_action_label"); }
+
   static QStringList card_values(DashboardScreen* screen) {
     QStringList values;
-    for (QFrame* card : screen->kpi_cards)
-      values << card->findChild<QLabel*>(QStringLiteral("kpi_value"))->text();
+    for (QFrame* card : cards(screen)) values << label_text(card, "kpi_value");
     return values;
   }
 
   static QStringList tile_labels(DashboardScreen* screen) {
     QStringList labels;
-    for (QuickActionTile* tile : screen->quick_actions) labels << tile->text_label->text();
+    for (QuickActionTile* tile : tiles(screen)) labels << label_of(tile)->text();
     return labels;
   }
 
@@ -62,28 +75,29 @@ TEST_F(DashboardTest, AnEmptyInstituteShowsZerosAndTheStoresSampleCharts) {
   const common::LocalDateTime before = common::now_local();
   sign_in();
   const common::LocalDateTime after = common::now_local();
+  laptop_size();
   DashboardScreen* screen = shown();
   ASSERT_NE(screen, nullptr) << "the Dashboard is the first screen after sign-in";
   EXPECT_EQ(app->_active_btn, nullptr);
 
-  EXPECT_EQ(screen->title_label->text(), "Admin Dashboard");
-  EXPECT_EQ(screen->greeting_label->text().toStdString(),
+  EXPECT_EQ(find<QLabel>("dashboard_header_title")->text(), "Admin Dashboard");
+  EXPECT_EQ(find<QLabel>("greeting_label")->text().toStdString(),
             "Welcome back! Today is " + common::long_date(after.date));
-  const std::string clock = screen->clock_label->text().toStdString();
+  const std::string clock = find<QLabel>("clock_label")->text().toStdString();
   EXPECT_TRUE(clock == common::time_12h(before) || clock == common::time_12h(after)) << clock;
 
   QStringList captions;
-  for (QFrame* card : screen->kpi_cards) captions << texts_of(card);
+  for (QFrame* card : cards(screen)) captions << texts_of(card);
   EXPECT_EQ(captions,
             (QStringList{"🎓", "0", "Total Students", "💵", "Rs. 0", "Fees Collected", "🏷️", "Rs. 0",
                          "Total Discounts", "📈", "Rs. 0", "Net Revenue", "✅", "0.0%", "Attendance Rate"}));
 
-  EXPECT_TRUE(blank(screen->class_chart)) << "nothing is drawn at once";
-  EXPECT_TRUE(blank(screen->revenue_chart));
-  ASSERT_TRUE(wait_for_drawing(screen->revenue_chart));
-  EXPECT_EQ(chart_texts(screen->class_chart), (ChartTexts{{"Web Dev", "Arts", "Mgmt"}, {"12", "8", "10"}}));
-  EXPECT_EQ(chart_texts(screen->revenue_chart),
-            (ChartTexts{{"Apr", "May", "Jun"}, {"45000", "52000", "48000"}}));
+  const Charts charts = charts_in(screen);
+  EXPECT_TRUE(blank(charts.classes)) << "nothing is drawn at once";
+  EXPECT_TRUE(blank(charts.revenue));
+  ASSERT_TRUE(wait_for_drawing(charts.revenue));
+  EXPECT_EQ(chart_texts(charts.classes), (ChartTexts{{"Web Dev", "Arts", "Mgmt"}, {"12", "8", "10"}}));
+  EXPECT_EQ(chart_texts(charts.revenue), (ChartTexts{{"Apr", "May", "Jun"}, {"45000", "52000", "48000"}}));
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -133,6 +147,17 @@ TEST_F(DashboardTest, CardsWriteMoneyInWholeRupeesAndTheRateWithOneDecimal) {
   }
 }
 
+TEST_F(DashboardTest, TheDiscountFiguresFollowTheFirstPaint) {
+  add_student("R1", "Asha");
+  pay("R1", 2000);
+  waive("R1", 500);
+  sign_in();
+  DashboardScreen* screen = app->shown_screen<DashboardScreen>();
+  EXPECT_EQ(card_values(screen), (QStringList{"1", "Rs. 2,000", "…", "…", "0.0%"})) << "before the next turn";
+  pass_time(kAfterFirstPaintMs);
+  EXPECT_EQ(card_values(screen), (QStringList{"1", "Rs. 2,000", "Rs. 500", "Rs. 1,500", "0.0%"}));
+}
+
 TEST_F(DashboardTest, StudentCountIsPlainDigits) {
   // Straight into the file: a thousand registrations through the store would only be slower.
   run_sql(
@@ -165,17 +190,18 @@ TEST_F(DashboardTest, TilesFollowTheRoleAndShareTheRow) {
     EXPECT_EQ(tile_labels(screen), c.labels);
     QStringList painted;
     int total = 0;
-    for (QuickActionTile* tile : screen->quick_actions) {
+    const QList<QuickActionTile*> shown_tiles = tiles(screen);
+    for (QuickActionTile* tile : shown_tiles) {
       painted << tile->grab().toImage().pixelColor(3, tile->height() / 2).name();
       total += tile->width();
-      EXPECT_NEAR(tile->width(), screen->quick_actions.front()->width(), 1);
-      EXPECT_EQ(tile->y(), screen->quick_actions.front()->y());
+      EXPECT_NEAR(tile->width(), shown_tiles.front()->width(), 1);
+      EXPECT_EQ(tile->y(), shown_tiles.front()->y());
     }
     EXPECT_EQ(painted, c.colours);
     // The tiles take the row's width: 5 px at each end and 10 px between neighbours.
-    QWidget* row = screen->quick_actions.front()->parentWidget();
+    QWidget* row = shown_tiles.front()->parentWidget();
     const int row_width = row->contentsRect().width() - 2 * 24;
-    EXPECT_EQ(total + 10 * (screen->quick_actions.size() - 1) + 10, row_width);
+    EXPECT_EQ(total + 10 * (shown_tiles.size() - 1) + 10, row_width);
   }
 }
 
@@ -202,13 +228,13 @@ TEST_F(DashboardTest, EachTileOpensItsScreenAndLeavesTheSidebarMark) {
       DashboardScreen* screen = rebuild();
       ASSERT_NE(screen, nullptr);
       QuickActionTile* tile = nullptr;
-      for (QuickActionTile* candidate : screen->quick_actions)
-        if (candidate->text_label->text() == label) tile = candidate;
+      for (QuickActionTile* candidate : tiles(screen))
+        if (label_of(candidate)->text() == label) tile = candidate;
       ASSERT_NE(tile, nullptr);
       QPointer<DashboardScreen> dashboard = screen;
       QWidget* target = std::string(part) == "tile"   ? static_cast<QWidget*>(tile)
-                        : std::string(part) == "icon" ? static_cast<QWidget*>(tile->icon_label)
-                                                      : static_cast<QWidget*>(tile->text_label);
+                        : std::string(part) == "icon" ? static_cast<QWidget*>(icon_of(tile))
+                                                      : static_cast<QWidget*>(label_of(tile));
       QTest::mouseClick(target, Qt::LeftButton, {},
                         std::string(part) == "tile" ? QPoint(4, 4) : target->rect().center());
       settle();
@@ -222,7 +248,7 @@ TEST_F(DashboardTest, EachTileOpensItsScreenAndLeavesTheSidebarMark) {
   }
   EXPECT_NE(app->shown_screen<ReportsScreen>(), nullptr) << "the last tile opened the Reports screen";
   rebuild();
-  QTest::mouseClick(shown()->quick_actions.front(), Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::mouseClick(tiles(shown()).front(), Qt::LeftButton, {}, QPoint(4, 4));
   settle();
   EXPECT_NE(app->shown_screen<StudentsScreen>(), nullptr) << "Register Student opens the Students screen";
   EXPECT_TRUE(boxes->shown.empty());
@@ -232,7 +258,8 @@ TEST_F(DashboardTest, TheTileBorderFollowsThePointerOverTheTilesOwnSurface) {
   sign_in();
   laptop_size();
   DashboardScreen* screen = shown();
-  QuickActionTile* tile = screen->quick_actions.at(1);
+  const QList<QuickActionTile*> shown_tiles = tiles(screen);
+  QuickActionTile* tile = shown_tiles.at(1);
   const auto edge = [tile] { return tile->grab().toImage().pixelColor(0, tile->height() / 2).name(); };
   const QString colour = "#6c5ce7";
   ASSERT_EQ(edge(), colour);
@@ -244,10 +271,10 @@ TEST_F(DashboardTest, TheTileBorderFollowsThePointerOverTheTilesOwnSurface) {
     bool border;
   } steps[] = {
       {"onto the tile's margin", tile, QPoint(6, tile->height() / 2), true},
-      {"onto its icon", tile->icon_label, tile->icon_label->rect().center(), false},
-      {"onto its label", tile->text_label, tile->text_label->rect().center(), false},
+      {"onto its icon", icon_of(tile), icon_of(tile)->rect().center(), false},
+      {"onto its label", label_of(tile), label_of(tile)->rect().center(), false},
       {"back onto the margin", tile, QPoint(tile->width() - 6, tile->height() - 4), true},
-      {"onto the next tile", screen->quick_actions.at(2), QPoint(6, 6), false},
+      {"onto the next tile", shown_tiles.at(2), QPoint(6, 6), false},
       {"onto the caption", screen->findChild<QLabel*>(QStringLiteral("quick_actions_caption")), QPoint(2, 2),
        false},
   };
@@ -268,11 +295,13 @@ TEST_F(DashboardTest, ChartsDrawTheStoredSeriesAfterTheDelay) {
   pay("R2", 500.5, "2026-01-07");
   waive("R3", 300, "2026-02-01");
   sign_in();
+  laptop_size();
   DashboardScreen* screen = shown();
-  EXPECT_TRUE(blank(screen->class_chart));
-  ASSERT_TRUE(wait_for_drawing(screen->revenue_chart));
-  EXPECT_EQ(chart_texts(screen->class_chart), (ChartTexts{{"Arts", "Commerce"}, {"3", "1"}}));
-  EXPECT_EQ(chart_texts(screen->revenue_chart), (ChartTexts{{"Jan", "Nov"}, {"500.5", "1000.0"}}));
+  const Charts charts = charts_in(screen);
+  EXPECT_TRUE(blank(charts.classes));
+  ASSERT_TRUE(wait_for_drawing(charts.revenue));
+  EXPECT_EQ(chart_texts(charts.classes), (ChartTexts{{"Arts", "Commerce"}, {"3", "1"}}));
+  EXPECT_EQ(chart_texts(charts.revenue), (ChartTexts{{"Jan", "Nov"}, {"500.5", "1000.0"}}));
   EXPECT_EQ(card_values(screen), (QStringList{"4", "Rs. 1,500", "Rs. 300", "Rs. 1,200", "0.0%"}));
 }
 
@@ -284,12 +313,13 @@ TEST_F(DashboardTest, LeavingBeforeTheChartsAreDrawnDrawsNothingAndReportsNothin
   ASSERT_NE(second, first.data());
   EXPECT_TRUE(first.isNull());
   // The first screen's timer comes due here; it must not draw on the screen shown now.
+  const Charts charts = charts_in(second);
   pass_time(260);
-  EXPECT_TRUE(blank(second->class_chart));
-  EXPECT_TRUE(blank(second->revenue_chart));
+  EXPECT_TRUE(blank(charts.classes));
+  EXPECT_TRUE(blank(charts.revenue));
   pass_time(DashboardScreen::kChartDelayMs - 260);
-  EXPECT_FALSE(blank(second->class_chart));
-  EXPECT_FALSE(blank(second->revenue_chart));
+  EXPECT_FALSE(blank(charts.classes));
+  EXPECT_FALSE(blank(charts.revenue));
 
   QPointer<DashboardScreen> third = rebuild();
   app->show_students();
@@ -298,6 +328,67 @@ TEST_F(DashboardTest, LeavingBeforeTheChartsAreDrawnDrawsNothingAndReportsNothin
   pass_time(DashboardScreen::kChartDelayMs + 100);
   EXPECT_NE(app->shown_screen<StudentsScreen>(), nullptr);
   EXPECT_TRUE(boxes->shown.empty());
+}
+
+TEST_F(DashboardTest, AtTheMinimumSizeTheCardsShareTheRowAndNoTextIsCut) {
+  for (const char* course : {"Commerce", "Management", "Computer Science", "Hotel Management"})
+    for (int i = 0; i < 3; ++i) add_student(std::string(course) + std::to_string(i), "Student", course);
+  pay("Commerce0", 15049600.4, "2026-01-10");
+  pay("Management0", 9999999.5, "2026-02-10");
+  waive("Commerce1", 1234567);
+  sign_in();
+  minimum_size(root.get());
+  DashboardScreen* screen = shown();
+  EXPECT_EQ(card_values(screen),
+            (QStringList{"12", "Rs. 25,049,600", "Rs. 1,234,567", "Rs. 23,815,033", "0.0%"}));
+  const QList<QFrame*> row = cards(screen);
+  for (QFrame* card : row) EXPECT_NEAR(card->width(), row.front()->width(), 1);
+  EXPECT_EQ(cut_labels(screen), QStringList());
+
+  const Charts charts = charts_in(screen);
+  ASSERT_TRUE(wait_for_drawing(charts.classes));
+  const std::vector<ShownLabel> labels = category_labels(charts.classes);
+  ASSERT_EQ(labels.size(), 4u);
+  QStringList whole;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    whole << (labels[i].tooltip.isEmpty() ? labels[i].text : labels[i].tooltip);
+    if (!labels[i].tooltip.isEmpty()) {
+      EXPECT_TRUE(labels[i].text.endsWith(QChar(0x2026))) << labels[i].text.toStdString();
+    }
+    if (i > 0) {
+      EXPECT_LT(labels[i - 1].box.right(), labels[i].box.left()) << "labels run together";
+    }
+  }
+  EXPECT_EQ(whole, labels_of(store::get_class_wise_student_count())) << "whole in the tooltips";
+}
+
+TEST_F(DashboardTest, TilesTakeTheFocusWithARingAndOpenOnReturnOrSpace) {
+  sign_in();
+  laptop_size();
+  const struct {
+    Qt::Key key;
+    int tile;
+    const char* opened;
+  } cases[] = {{Qt::Key_Return, 1, "AttendanceScreen"}, {Qt::Key_Space, 3, "ReportsScreen"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    DashboardScreen* screen = rebuild();
+    const QList<QuickActionTile*> row = tiles(screen);
+    // Tab moves the focus from tile to tile, and the tile with it shows the ring.
+    row.at(c.tile - 1)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QuickActionTile* tile = row.at(c.tile);
+    ASSERT_EQ(QApplication::focusWidget(), tile);
+    EXPECT_TRUE(tile->ringed());
+    EXPECT_FALSE(row.at(c.tile - 1)->ringed());
+    const QImage drawn = tile->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(5, tile->height() / 2).name(), "#ffffff") << "the ring is drawn";
+    QPointer<DashboardScreen> dashboard = screen;
+    QTest::keyClick(tile, c.key);
+    settle();
+    EXPECT_TRUE(dashboard.isNull());
+    EXPECT_EQ(QString::fromLatin1(app->current_frame->metaObject()->className()), c.opened);
+  }
 }
 
 TEST_F(DashboardTest, AStoreFailureLeavesTheEmptyScreenFrame) {
