@@ -1,7 +1,6 @@
 #include "ui/students/registration_form.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -31,9 +31,6 @@ struct GridField {
   FieldKind kind = FieldKind::entry;
   QStringList values = {};
 };
-
-const char* const kPhotoIdle = "QLabel { background: #f8f9fa; color: #adb5bd; border: 1px solid black; }";
-const char* const kPhotoChosen = "QLabel { background: #27ae60; color: white; border: 1px solid black; }";
 
 }  // namespace
 
@@ -96,7 +93,7 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
               {2, 0, "Student Name:", "student_name"},
               {2, 1, "Gender:", "gender", FieldKind::combo, {"Male", "Female"}},
               {3, 0, "Course:", "course", FieldKind::combo, courses}});
-  grid_panel(QStringLiteral("📞 CONTACT DETAIL"), "#20c997",
+  grid_panel(QStringLiteral("📞 CONTACT DETAIL"), palette::green_teal,
              {{0, 0, "Student Number:", "student_number"},
               {0, 1, "Address:", "address"},
               {1, 0, "Father's Name:", "father_name"},
@@ -139,18 +136,18 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
     stack->setSpacing(0);
     photo_box = new QLabel(QStringLiteral("PHOTO"));
     photo_box->setObjectName(QStringLiteral("photo_box"));
-    photo_box->setFont(helvetica(12, true));
+    photo_box->setFont(font_of(TypeRole::heading));
     photo_box->setAlignment(Qt::AlignCenter);
-    photo_box->setStyleSheet(QLatin1String(kPhotoIdle));
+    set_colours(photo_box, QLatin1String(palette::placeholder_grey),
+                QLatin1String(palette::heading_background));
     photo_box->setFixedSize(text_width(photo_box, 15), 8 * photo_box->fontMetrics().lineSpacing());
     stack->addSpacing(10);
     stack->addWidget(photo_box, 0, Qt::AlignHCenter);
     stack->addSpacing(10);
-    upload_btn = new QPushButton(QStringLiteral("UPLOAD"));
+    QPushButton* upload_btn =
+        padded_button(QStringLiteral("UPLOAD"), font_of(TypeRole::label), QLatin1String(palette::slate), 6);
     upload_btn->setObjectName(QStringLiteral("upload_btn"));
-    upload_btn->setFont(helvetica(10, true));
-    upload_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background: #1f2d3d; color: white; border: none; padding: 6px; }"));
+    connect(upload_btn, &QPushButton::clicked, this, guarded(this, [this] { browse_photo(); }));
     stack->addSpacing(5);
     stack->addWidget(upload_btn);
     stack->addSpacing(5);
@@ -170,16 +167,13 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
     right_column->addSpacing(15);
   }
   right_column->addStretch(1);
-  save_btn = new QPushButton(QStringLiteral("SAVE STUDENT RECORD"));
+  QPushButton* save_btn = padded_button(QStringLiteral("SAVE STUDENT RECORD"), font_of(TypeRole::heading),
+                                        QLatin1String(palette::success), 10);
   save_btn->setObjectName(QStringLiteral("save_btn"));
-  save_btn->setFont(helvetica(12, true));
-  save_btn->setStyleSheet(
-      QStringLiteral("QPushButton { background: #27ae60; color: white; border: none; padding: 10px; }"));
   right_column->addSpacing(20);
   right_column->addWidget(save_btn);
   right_column->addSpacing(20);
 
-  connect(upload_btn, &QPushButton::clicked, this, guarded(this, [this] { browse_photo(); }));
   connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { submit_student_registration(); }));
 }
 
@@ -196,7 +190,7 @@ void RegistrationForm::browse_photo() {
   if (chosen.isEmpty()) return;
   stu_photo_path = chosen;
   photo_box->setText(QStringLiteral("SELECTED"));
-  photo_box->setStyleSheet(QLatin1String(kPhotoChosen));
+  set_colours(photo_box, QLatin1String(palette::white), QLatin1String(palette::success));
 }
 
 void RegistrationForm::submit_student_registration() {

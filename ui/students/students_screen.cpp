@@ -18,6 +18,7 @@
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
 
@@ -29,9 +30,11 @@ constexpr int kNameColumn = 2;
 
 StudentsScreen::StudentsScreen(const ScreenContext& context)
     : Screen(context, ScreenId::students, QStringLiteral("students_screen")) {
-  const ScreenHeader header = build_screen_header(
-      column, {QStringLiteral("Student Management"), helvetica(24, true), QLatin1String(palette::dark_text)},
-      QStringLiteral("students_header"));
+  const ScreenHeader header =
+      build_screen_header(column,
+                          {QStringLiteral("Student Management"), font_of(TypeRole::screen_title),
+                           QLatin1String(palette::dark_text)},
+                          QStringLiteral("students_header"));
   header.title->setObjectName(QStringLiteral("students_title"));
 
   notebook = build_notebook(column, QStringLiteral("notebook"));
@@ -49,27 +52,25 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
 
   auto* bar = new QWidget;
   paint_background(bar, QStringLiteral("search_bar"), QLatin1String(palette::screen_background));
-  search_bar = new QHBoxLayout(bar);
+  auto* search_bar = new QHBoxLayout(bar);
   search_bar->setContentsMargins(0, 10, 0, 10);
   search_bar->setSpacing(0);
-  auto* search_label = new QLabel(QStringLiteral("Search (Name/Reg):"));
-  search_label->setFont(helvetica(12));
-  search_label->setStyleSheet(
-      QStringLiteral("background: %1;").arg(QLatin1String(palette::screen_background)));
+  auto* search_label = make_label(QStringLiteral("Search (Name/Reg):"), font_of(TypeRole::entry),
+                                  QLatin1String(palette::black), QLatin1String(palette::screen_background));
   search_bar->addSpacing(20);
   search_bar->addWidget(search_label);
   search_bar->addSpacing(10);
   search_var = new QLineEdit;
   search_var->setObjectName(QStringLiteral("search_var"));
-  search_var->setFont(helvetica(12));
+  search_var->setFont(font_of(TypeRole::entry));
   search_var->setFixedWidth(entry_width(search_var, 30));
   search_bar->addWidget(search_var);
 
-  search_btn = make_themed_button(QStringLiteral("🔍 Search"));
+  auto* search_btn = make_themed_button(QStringLiteral("🔍 Search"));
   search_btn->setObjectName(QStringLiteral("search_btn"));
-  edit_btn = make_themed_button(QStringLiteral("✎ EDIT"));
+  auto* edit_btn = make_themed_button(QStringLiteral("✎ EDIT"));
   edit_btn->setObjectName(QStringLiteral("edit_btn"));
-  delete_btn = make_themed_button(QStringLiteral("🗑 DELETE"));
+  auto* delete_btn = make_themed_button(QStringLiteral("🗑 DELETE"));
   delete_btn->setObjectName(QStringLiteral("delete_btn"));
   // Each button keeps its margin on both sides, so neighbouring margins add up.
   search_bar->addSpacing(10);
@@ -82,7 +83,7 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
   search_bar->addStretch(1);
   // The way into Fee Billing exists only for the role that may open it.
   if (navigator().may_open(ScreenId::fee_billing)) {
-    fee_btn = make_button(QStringLiteral("➕ ADD FEE TO SELECTED"), helvetica(9, true),
+    fee_btn = make_button(QStringLiteral("➕ ADD FEE TO SELECTED"), font_of(TypeRole::small_button),
                           QLatin1String(palette::white), QLatin1String(palette::success));
     fee_btn->setObjectName(QStringLiteral("fee_btn"));
     search_bar->addWidget(fee_btn);

@@ -23,20 +23,16 @@ class StudentsScreen : public Screen {
   void open_edit_student_dialog();
   // Deletes the topmost selected student after confirmation.
   void handle_delete_student();
-  // Opens Fee Billing for the topmost selected student, as after a search for its number.
+  // Opens Fee Billing for the exact registration number of the topmost selected student.
   void jump_to_fee_billing();
   // Fills the "Quick Registration" tab (when it is first shown).
   void build_student_registration(QWidget* parent);
 
+ private:
   QTabWidget* notebook = nullptr;
   QWidget* search_tab = nullptr;
   QWidget* registration_tab = nullptr;
-  // The bar's layout ends with the slot for the admin-only fee button.
-  QHBoxLayout* search_bar = nullptr;
   QLineEdit* search_var = nullptr;
-  QPushButton* search_btn = nullptr;
-  QPushButton* edit_btn = nullptr;
-  QPushButton* delete_btn = nullptr;
   // "➕ ADD FEE TO SELECTED": admin only; null (never built) for any other role.
   QPushButton* fee_btn = nullptr;
   ListView* student_tree = nullptr;

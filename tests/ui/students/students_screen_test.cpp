@@ -16,16 +16,15 @@ TEST_F(ScreenTest, BuildListsEveryStudentInStorageOrderUnderSixHeadings) {
   open_screen();
 
   EXPECT_EQ(screen->findChild<QLabel*>("students_title")->text(), "Student Management");
-  ASSERT_EQ(screen->notebook->count(), 2);
-  EXPECT_EQ(screen->notebook->tabText(0), "Search && List");  // shown as "Search & List"
-  EXPECT_EQ(screen->notebook->tabText(1), "Quick Registration");
-  EXPECT_EQ(screen->notebook->currentIndex(), 0);
-  EXPECT_EQ(screen->student_tree->row_model()->headings(),
+  ASSERT_EQ(notebook()->count(), 2);
+  EXPECT_EQ(notebook()->tabText(0), "Search && List");  // shown as "Search & List"
+  EXPECT_EQ(notebook()->tabText(1), "Quick Registration");
+  EXPECT_EQ(notebook()->currentIndex(), 0);
+  EXPECT_EQ(tree()->row_model()->headings(),
             QStringList({"Reg No", "Admission", "Name", "Gender", "Course", "Contact"}));
   EXPECT_EQ(listed_reg_nos(), QStringList({"S-2", "S-1", "RAM-7"}));
-  EXPECT_EQ(screen->student_tree->row_cells(1),
-            QStringList({"S-1", "ADM-S-1", "Sita Rai", "Female", "Arts", "98000S-1"}));
-  EXPECT_TRUE(screen->search_var->text().isEmpty());
+  EXPECT_EQ(tree()->row_cells(1), QStringList({"S-1", "ADM-S-1", "Sita Rai", "Female", "Arts", "98000S-1"}));
+  EXPECT_TRUE(search_entry()->text().isEmpty());
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -48,14 +47,14 @@ TEST_F(ScreenTest, SearchTrimsTheTextAndShowsNoMessage) {
       {"S-1", false, {"S-1"}},
   };
   for (const Case& c : cases) {
-    retype(screen->search_var, c.typed);
+    retype(search_entry(), c.typed);
     if (c.by_button)
-      click(screen->search_btn);
+      click(button("search_btn"));
     else
-      QTest::keyClick(screen->search_var, Qt::Key_Return);
+      QTest::keyClick(search_entry(), Qt::Key_Return);
     EXPECT_EQ(listed_reg_nos(), c.expected) << "search '" << c.typed.toStdString() << "'";
     // The typed text itself stays as typed.
-    EXPECT_EQ(screen->search_var->text(), c.typed);
+    EXPECT_EQ(search_entry()->text(), c.typed);
   }
   EXPECT_TRUE(boxes->shown.empty());
 }
@@ -65,7 +64,7 @@ TEST_F(ScreenTest, FeeButtonIsAbsentForTeacherWhileTheRestIsTheSame) {
   for (const QString& role : {QStringLiteral("teacher"), QStringLiteral("clerk")}) {
     root.reset();
     open_screen(role);
-    click_tab(screen->notebook, 1);  // the form's buttons exist once its tab has been opened
+    click_tab(notebook(), 1);  // the form's buttons exist once its tab has been opened
     bool fee_button = false;
     QStringList buttons;
     for (auto* button : screen->findChildren<QPushButton*>()) {
@@ -85,8 +84,8 @@ TEST_F(ScreenTest, EditAndDeleteWithNothingSelectedWarn) {
   register_all({student("S-1", "Sita Rai")});
   open_screen();
 
-  click(screen->edit_btn);
-  click(screen->delete_btn);
+  click(button("edit_btn"));
+  click(button("delete_btn"));
 
   ASSERT_EQ(boxes->shown.size(), 2u);
   EXPECT_EQ(boxes->shown[0].kind, "warning");
@@ -108,9 +107,9 @@ TEST_F(ScreenTest, DeclinedDeletionOfTopmostSelectedRowKeepsStudentMarksAndFees)
   // Selected bottom-up: the question still names the topmost of the two rows.
   click_row(2);
   click_row(1, Qt::ControlModifier);
-  ASSERT_EQ(screen->student_tree->selected_rows(), std::vector<int>({1, 2}));
+  ASSERT_EQ(tree()->selected_rows(), std::vector<int>({1, 2}));
   boxes->answers.push_back(false);
-  click(screen->delete_btn);
+  click(button("delete_btn"));
 
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].kind, "ask_yes_no");
@@ -130,14 +129,14 @@ TEST_F(ScreenTest, ConfirmedDeletionRemovesOnlyTopmostWithMarksAndFeesAndRefresh
   store::add_fee("S-2", 1500, "Admission Fee", "2025-01-05", "Paid");
   store::add_fee("S-3", 700, "Admission Fee", "2025-01-05", "Paid");
   open_screen();
-  retype(screen->search_var, " ram ");
-  QTest::keyClick(screen->search_var, Qt::Key_Return);
+  retype(search_entry(), " ram ");
+  QTest::keyClick(search_entry(), Qt::Key_Return);
   ASSERT_EQ(listed_reg_nos(), QStringList({"S-2", "S-3"}));
 
   click_row(1);
   click_row(0, Qt::ControlModifier);
   boxes->answers.push_back(true);
-  click(screen->delete_btn);
+  click(button("delete_btn"));
 
   ASSERT_EQ(boxes->shown.size(), 2u);
   EXPECT_EQ(boxes->shown[1].kind, "info");
@@ -163,7 +162,7 @@ TEST_F(ScreenTest, FailedDeletionShowsTheStoreMessageAndKeepsTheList) {
 
   click_row(0);
   boxes->answers.push_back(true);
-  click(screen->delete_btn);
+  click(button("delete_btn"));
 
   ASSERT_EQ(boxes->shown.size(), 2u);
   EXPECT_EQ(boxes->shown[1].kind, "error");
