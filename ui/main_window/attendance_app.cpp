@@ -26,6 +26,7 @@
 #include "ui/shell/qt_text.h"
 #include "ui/shell/theme.h"
 #include "ui/students/students_screen.h"
+#include "ui/students/students_style.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ void AttendanceApp::handle_nav(NavItem* item, const std::function<void()>& comma
 const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
   static const std::vector<ScreenEntry> table = {
       {ScreenId::dashboard, "🏠", "Dashboard", false, make<DashboardScreen>, nullptr},
-      {ScreenId::students, "🎓", "Students", false, make<StudentsScreen>, nullptr},
+      {ScreenId::students, "🎓", "Students", false, make<StudentsScreen>, students_style_rules},
       {ScreenId::attendance, "📅", "Attendance", false, make<AttendanceScreen>, nullptr},
       {ScreenId::fee_billing, "💰", "Fee Billing", true,
        [](const ScreenContext& context, const QString& reg_no) -> Screen* {
