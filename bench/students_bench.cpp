@@ -21,6 +21,12 @@ namespace {
 
 benchgui::SignedIn* g_window = nullptr;
 
+// The list of the Students screen shown now, if it is shown.
+ListView* listed() {
+  auto* shown = g_window->app->shown_screen<StudentsScreen>();
+  return shown ? shown->findChild<ListView*>(QStringLiteral("student_tree")) : nullptr;
+}
+
 void click_to_painted(benchmark::State& state) {
   benchgui::SignedIn& window = *g_window;
   NavItem* students = window.item(QStringLiteral("Students"));
@@ -51,17 +57,15 @@ void click_to_painted(benchmark::State& state) {
         bare->setRootIsDecorated(false);
         bare->setModel(bare_model.get());
         // As large as the screen's own list, so both paint the same rows.
-        if (auto* shown = window.app->shown_screen<StudentsScreen>())
-          bare->setGeometry(
-              QRect(shown->student_tree->mapTo(content, QPoint(0, 0)), shown->student_tree->size()));
+        if (auto* list = listed()) bare->setGeometry(QRect(list->mapTo(content, QPoint(0, 0)), list->size()));
         bare->show();
         benchgui::paint_now(bare.get());
         bare->hide();
       });
   // The figures count only if the click really built the screen with every student.
-  auto* shown = window.app->shown_screen<StudentsScreen>();
-  if (!shown || shown->student_tree->row_count() != bench::InstituteSize{}.students || !bare ||
-      bare_model->row_count() != shown->student_tree->row_count())
+  ListView* list = listed();
+  if (!list || list->row_count() != bench::InstituteSize{}.students || !bare ||
+      bare_model->row_count() != list->row_count())
     state.SkipWithError("the click did not show the full Students screen");
 }
 
