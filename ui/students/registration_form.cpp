@@ -32,6 +32,16 @@ struct GridField {
   QStringList values = {};
 };
 
+// The grids' inputs ask for their usual width but give it up down to a few characters, so that at
+// the smallest window every input keeps its right edge inside its panel.
+void may_narrow(QWidget* input) {
+  if (auto* entry = qobject_cast<QLineEdit*>(input)) entry->setMinimumWidth(entry_width(entry, 8));
+  if (auto* combo = qobject_cast<QComboBox*>(input)) {
+    combo->setMinimumContentsLength(8);
+    combo->setMinimumWidth(0);
+  }
+}
+
 }  // namespace
 
 RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
@@ -79,6 +89,7 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
     for (const GridField& field : fields) {
       auto [frame, input] = render_field(content, QString::fromUtf8(field.label), field.kind, field.values);
       input->setObjectName(QString::fromUtf8(field.key));
+      may_narrow(input);
       grid->addWidget(frame, field.row, field.column);
       stu_vars[field.key] = input;
     }

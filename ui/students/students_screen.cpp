@@ -1,15 +1,18 @@
 #include "ui/students/students_screen.h"
 
-#include <QComboBox>
-#include <QFont>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "store/students.h"
 #include "ui/shell/building_blocks.h"
@@ -25,6 +28,64 @@
 namespace {
 
 constexpr int kNameColumn = 2;
+// Longest name or number a question quotes whole; a pasted page of text would make a box taller
+// than any screen.
+constexpr int kQuotedLength = 60;
+
+// `text`, or its first characters and "…" when longer than kQuotedLength (never half a surrogate pair).
+QString quoted(const QString& text) {
+  if (text.size() <= kQuotedLength) return text;
+  qsizetype keep = kQuotedLength - 1;
+  if (text.at(keep - 1).isHighSurrogate()) --keep;
+  return text.left(keep) + QStringLiteral("…");
+}
+
+// The search entry asks for thirty characters but gives up width down to nine, so that at the
+// smallest window the buttons beside it keep their whole texts.
+class SearchEntry : public QLineEdit {
+ public:
+  SearchEntry() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+  QSize sizeHint() const override { return {width_for(30), QLineEdit::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {width_for(9), QLineEdit::minimumSizeHint().height()}; }
+
+ private:
+  // As entry_width() measures, in the entry's font of the moment: `chars` average characters plus
+  // the padding and frame of the plain entry's hint (17 "x" wide).
+  int width_for(int chars) const {
+    const int overhead =
+        QLineEdit::sizeHint().width() - fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    return fontMetrics().averageCharWidth() * chars + std::max(0, overhead);
+  }
+};
+
+// Cells too narrow for their text end in "…" (the view's elide mode); hovering one shows the
+// whole text.
+class WholeTextTips : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (is_elided(option, index))
+      QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+  // Whether the cell at `option` cannot show its whole text.
+  bool is_elided(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+    // The style keeps a margin inside the text rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > room.width() - 2 * margin;
+  }
+};
 
 }  // namespace
 
@@ -60,10 +121,9 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
   search_bar->addSpacing(20);
   search_bar->addWidget(search_label);
   search_bar->addSpacing(10);
-  search_var = new QLineEdit;
+  search_var = new SearchEntry;
   search_var->setObjectName(QStringLiteral("search_var"));
   search_var->setFont(font_of(TypeRole::entry));
-  search_var->setFixedWidth(entry_width(search_var, 30));
   search_bar->addWidget(search_var);
 
   auto* search_btn = make_themed_button(QStringLiteral("🔍 Search"));
@@ -103,7 +163,9 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
                               ListSelection::extended);
   student_tree->setObjectName(QStringLiteral("student_tree"));
   student_tree->header()->setDefaultAlignment(Qt::AlignCenter);
-  student_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Rows past the bottom are reached by the scroll bar or the wheel.
+  student_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  student_tree->setItemDelegate(new WholeTextTips(student_tree));
   student_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list_holder = new QVBoxLayout;
   list_holder->setContentsMargins(20, 10, 20, 10);
@@ -154,9 +216,9 @@ void StudentsScreen::handle_delete_student() {
   }
   const QString reg_no = student_tree->cell(row, 0);
   const QString name = student_tree->cell(row, kNameColumn);
-  const QString question =
-      QStringLiteral("Permanently delete student '%1' (%2)?\n%3")
-          .arg(name, reg_no, QStringLiteral("This will remove all attendance and fee records!"));
+  const QString question = QStringLiteral("Permanently delete student '%1' (%2)?\n%3")
+                               .arg(quoted(name), quoted(reg_no),
+                                    QStringLiteral("This will remove all attendance and fee records!"));
   if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm Deletion"), question)) return;
   if (show_outcome(this, store::delete_student(reg_no.toStdString()), QStringLiteral("Deleted")))
     do_student_search();
