@@ -15,6 +15,7 @@
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/type_scale.h"
+#include "ui/students/short_text.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
     : QWidget(owner, Qt::Window), original(record) {
   setObjectName(QStringLiteral("edit_student_dialog"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Edit Student - %1").arg(QString::fromStdString(record.student_name)));
+  setWindowTitle(
+      QStringLiteral("Edit Student - %1").arg(quoted(QString::fromStdString(record.student_name))));
   resize(900, 700);
 
   QWidget* body = setup_scrollable_frame(this);

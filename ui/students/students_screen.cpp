@@ -24,21 +24,11 @@
 #include "ui/shell/type_scale.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
+#include "ui/students/short_text.h"
 
 namespace {
 
 constexpr int kNameColumn = 2;
-// Longest name or number a question quotes whole; a pasted page of text would make a box taller
-// than any screen.
-constexpr int kQuotedLength = 60;
-
-// `text`, or its first characters and "…" when longer than kQuotedLength (never half a surrogate pair).
-QString quoted(const QString& text) {
-  if (text.size() <= kQuotedLength) return text;
-  qsizetype keep = kQuotedLength - 1;
-  if (text.at(keep - 1).isHighSurrogate()) --keep;
-  return text.left(keep) + QStringLiteral("…");
-}
 
 // The search entry asks for thirty characters but gives up width down to nine, so that at the
 // smallest window the buttons beside it keep their whole texts.

@@ -114,7 +114,7 @@ TEST_F(FitTest, TheListShowsAScrollBarWhenRowsDoNotFitAndScrollsWithTheWheel) {
   EXPECT_GT(bar->value(), 0);
 }
 
-TEST_F(FitTest, TheDeleteQuestionQuotesAHugeNameShortened) {
+TEST_F(FitTest, TheDeleteQuestionAndTheEditTitleQuoteAHugeNameShortened) {
   const QString huge = QString(252000, QLatin1Char('N'));
   register_all({student("H-1", huge.toStdString())});
   open_smallest();
@@ -127,6 +127,14 @@ TEST_F(FitTest, TheDeleteQuestionQuotesAHugeNameShortened) {
   EXPECT_TRUE(asked.startsWith("Permanently delete student 'NNNN")) << asked.left(80).toStdString();
   EXPECT_TRUE(asked.contains(QStringLiteral("…' (H-1)?\nThis will remove all attendance and fee records!")))
       << asked.toStdString();
+  click(button("edit_btn"));
+  settle();
+  auto* dialog = find<QWidget>(QStringLiteral("edit_student_dialog"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_LT(dialog->windowTitle().size(), 100);
+  EXPECT_TRUE(dialog->windowTitle().startsWith("Edit Student - NNNN"));
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("student_name"))->text(), huge);
+
   // A name of ordinary length is quoted whole, Devanagari as well.
   boxes->shown.clear();
   click_row(1);
