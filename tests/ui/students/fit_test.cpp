@@ -94,10 +94,9 @@ TEST_F(FitTest, LongNamesEndInAnEllipsisWithTheWholeNameAsTooltip) {
 TEST_F(FitTest, TheListShowsAScrollBarWhenRowsDoNotFitAndScrollsWithTheWheel) {
   open_smallest();
   EXPECT_FALSE(tree()->verticalScrollBar()->isVisible()) << "two rows fit";
-  std::vector<store::StudentRecord> many;
   for (int i = 0; i < 40; ++i)
-    many.push_back(student("M-" + std::to_string(i), "Student " + std::to_string(i)));
-  for (const auto& one : many) ASSERT_TRUE(store::register_student(one).ok);
+    ASSERT_TRUE(
+        store::register_student(student("M-" + std::to_string(i), "Student " + std::to_string(i))).ok);
   search_for(QString());
   settle();
   settle();
