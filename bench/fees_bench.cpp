@@ -1,8 +1,8 @@
-// Fee Billing on the large institute (30,000 fee entries):
-//   fees/build_vs_reads_plus_bare_fill: building the whole screen (all three tabs, Billing History
-//     filled) and painting it, against its store reads plus a bare fill of the same history rows
-//     into the shared row model under a plain QTreeView of the history list's size, painted.
-//     Target: within 1.5x.
+// Fee Billing on the large institute (30,000 fee entries) and on one of 20,000 students (300,000):
+//   fees/<students>/build_vs_reads_plus_bare_fill: building the whole screen (all three tabs, Billing
+//     History filled) and painting it, against its store reads plus a bare fill of the same history
+//     rows into the shared row model under a plain QTreeView as large as the tabs, with the history
+//     list's row height and column widths, painted in a window of its own. Target: within 1.5x.
 //   fees/key_release_in_summary: one key typed into Received with a student loaded, from the key
 //     press to the recomputed summary painted. Target: within 1 ms.
 //
@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/gui_support/screen_bench.h"
@@ -30,10 +31,12 @@
 namespace {
 
 benchgui::SignedIn* g_window = nullptr;
+benchgui::BareWindow* g_bare = nullptr;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-void build_vs_reads_plus_bare_fill(benchmark::State& state) {
+void build_vs_reads_plus_bare_fill(benchmark::State& state, benchgui::InstituteFolder* data) {
+  data->enter();
   benchgui::SignedIn& window = *g_window;
   QFrame* content = window.app->main_content;
   std::unique_ptr<QTreeView> bare;
@@ -41,13 +44,20 @@ void build_vs_reads_plus_bare_fill(benchmark::State& state) {
   window.app->show_fees();
   benchgui::settle();
   const QSize history_size = window.app->shown_screen<FeeBillingScreen>()->fee_notebook->size();
+  const auto history = [&]() -> ListView* {
+    auto* shown = window.app->shown_screen<FeeBillingScreen>();
+    return shown && shown->history ? shown->history->history_tree : nullptr;
+  };
+  // Every entry of a registered student: the store's own listing.
+  const int entries = static_cast<int>(store::get_all_fees().size());
 
-  benchgui::paired(
+  benchgui::screen_vs_bare(
       state,
       [&] {
         window.app->show_fees();
         benchgui::paint_now(window.app->current_frame);
       },
+      [&] { return history() && history()->row_count() == entries; },
       [&] {
         bare.reset();
         bare_model.reset();
@@ -67,23 +77,24 @@ void build_vs_reads_plus_bare_fill(benchmark::State& state) {
         bare_model->set_headings(
             {"Invoice", "Reg No", "Student Name", "Amount", "Particulars", "Date", "Status"});
         bare_model->set_rows(std::move(rows));
-        bare = std::make_unique<QTreeView>(content);
+        bare = std::make_unique<QTreeView>(g_bare->area());
         bare->setUniformRowHeights(true);
         bare->setRootIsDecorated(false);
         bare->setModel(bare_model.get());
+        if (ListView* list = history()) benchgui::match_list(bare.get(), bare_model.get(), list, content);
         bare->setGeometry(QRect(QPoint(0, 0), history_size));
         bare->show();
         benchgui::paint_now(bare.get());
-        bare->hide();
       });
   // The figures count only if the screen really listed every entry of a registered student.
   auto* shown = window.app->shown_screen<FeeBillingScreen>();
   if (!shown || !bare_model || shown->history->history_tree->row_count() != bare_model->row_count() ||
-      bare_model->row_count() < bench::InstituteSize{}.fee_entries / 2)
+      bare_model->row_count() != entries || entries < data->size.fee_entries / 2)
     state.SkipWithError("the build did not list the billing history");
 }
 
-void key_release_in_summary(benchmark::State& state) {
+void key_release_in_summary(benchmark::State& state, benchgui::InstituteFolder* data) {
+  data->enter();
   benchgui::SignedIn& window = *g_window;
   window.app->show_fees();
   benchgui::settle();
@@ -120,11 +131,19 @@ int main(int argc, char** argv) {
   benchgui::Application qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchgui::InstituteFolder ten_times("fees-bench-20000", bench::kTenTimes);
   benchgui::InstituteFolder data("fees-bench", bench::InstituteSize{});
   benchgui::SignedIn window;
   g_window = &window;
-  benchgui::add_paired("fees/build_vs_reads_plus_bare_fill", build_vs_reads_plus_bare_fill);
-  benchmark::RegisterBenchmark("fees/key_release_in_summary", key_release_in_summary)
+  benchgui::BareWindow bare(window.app->main_content);
+  g_bare = &bare;
+  for (auto [size, folder] : {std::pair{"2000", &data}, std::pair{"20000", &ten_times}})
+    benchmark::RegisterBenchmark((std::string("fees/") + size + "/build_vs_reads_plus_bare_fill").c_str(),
+                                 build_vs_reads_plus_bare_fill, folder)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+  benchmark::RegisterBenchmark("fees/2000/key_release_in_summary", key_release_in_summary, &data)
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(1.0);
