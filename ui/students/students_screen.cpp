@@ -13,9 +13,12 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "store/students.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
@@ -29,6 +32,19 @@
 namespace {
 
 constexpr int kNameColumn = 2;
+// Rows read before the first paint (more than the tallest window shows), and per later turn.
+constexpr std::size_t kFirstRows = 60;
+constexpr std::size_t kPageRows = 1000;
+
+std::vector<ListRow> list_rows(const std::vector<store::StudentSearchRow>& found) {
+  std::vector<ListRow> rows;
+  rows.reserve(found.size());
+  for (const auto& student : found)
+    rows.push_back({{q(student.reg_no), q(student.admission_no), q(student.student_name), q(student.gender),
+                     q(student.course), q(student.student_number)},
+                    {}});
+  return rows;
+}
 
 // The search entry asks for thirty characters but gives up width down to nine, so that at the
 // smallest window the buttons beside it keep their whole texts.
@@ -171,15 +187,22 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
 }
 
 void StudentsScreen::do_student_search() {
-  student_tree->clear_rows();
-  const auto found = store::search_students(trimmed_utf8(search_var->text()));
-  std::vector<ListRow> rows;
-  rows.reserve(found.size());
-  for (const auto& student : found)
-    rows.push_back({{q(student.reg_no), q(student.admission_no), q(student.student_name), q(student.gender),
-                     q(student.course), q(student.student_number)},
-                    {}});
-  student_tree->set_rows(std::move(rows));
+  // The first screenful is read and shown now; the rest follows a page per turn of the event loop,
+  // so a large institute's list neither delays the screen's first paint nor blocks the window.
+  const std::uint64_t search = ++searches;
+  const std::string query = trimmed_utf8(search_var->text());
+  const store::StudentSearchPage page = store::search_students_page(query, 0, kFirstRows);
+  student_tree->set_rows(list_rows(page.rows));
+  if (!page.done) list_next_page(query, page.next, search);
+}
+
+void StudentsScreen::list_next_page(std::string query, std::int64_t after, std::uint64_t search) {
+  delay(0, this, guarded(this, [this, query = std::move(query), after, search] {
+          if (search != searches) return;
+          const store::StudentSearchPage page = store::search_students_page(query, after, kPageRows);
+          for (ListRow& row : list_rows(page.rows)) student_tree->append_row(std::move(row));
+          if (!page.done) list_next_page(query, page.next, search);
+        }));
 }
 
 void StudentsScreen::open_edit_student_dialog() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "ui/shell/screen.h"
 
 class ListView;
@@ -29,6 +32,12 @@ class StudentsScreen : public Screen {
   void build_student_registration(QWidget* parent);
 
  private:
+  // Appends the page of the search `query` after the row `after`, on a later turn of the event
+  // loop, unless a newer search (or a refresh) has replaced the list meanwhile.
+  void list_next_page(std::string query, std::int64_t after, std::uint64_t search);
+
+  // Counts the searches listed, so that pages of an older one are dropped.
+  std::uint64_t searches = 0;
   QTabWidget* notebook = nullptr;
   QWidget* search_tab = nullptr;
   QWidget* registration_tab = nullptr;

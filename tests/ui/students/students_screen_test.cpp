@@ -5,6 +5,7 @@
 #include "store/attendance.h"
 #include "store/fees.h"
 #include "tests/ui/students/students_fixture.h"
+#include "ui/shell/theme.h"
 
 namespace students_test {
 namespace {
@@ -171,6 +172,46 @@ TEST_F(ScreenTest, FailedDeletionShowsTheStoreMessageAndKeepsTheList) {
   EXPECT_EQ(boxes->shown[1].text, "students are kept");
   EXPECT_TRUE(store::get_student("S-1").has_value());
   EXPECT_EQ(listed_reg_nos(), QStringList({"S-1", "S-2"}));
+}
+
+TEST_F(ScreenTest, ALongListShowsItsFirstRowsAtOnceAndTheRestBetweenPaints) {
+  constexpr int kStudents = 1500;
+  // In one statement: registering them one by one would take the test most of its time.
+  run_sql(
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1499) "
+      "INSERT INTO students (reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, "
+      "student_number, address) SELECT 'B-' || i, 'ADM', 'SY', '2081', 'Student ' || i, 'Male', 'Arts', "
+      "'98', "
+      "'Patan' FROM n ORDER BY i");
+  open_screen();
+  ListView* list = tree();
+  // A screenful is there before any delayed work ran; the rest is still to come.
+  const int first = list->row_count();
+  const int visible = list->viewport()->height() / kListRowHeight;
+  EXPECT_GE(first, visible);
+  EXPECT_LT(first, kStudents);
+  EXPECT_EQ(list->cell(0, 0), "B-0");
+
+  // Usable while it fills: the topmost selected row is the one clicked.
+  click_row(1);
+  int turns = 0;
+  for (int before = -1; list->row_count() != before && turns < 100; ++turns) {
+    before = list->row_count();
+    pass_time(0);
+  }
+  EXPECT_GE(turns, 2) << "more than one page followed";
+  ASSERT_EQ(list->row_count(), kStudents);
+  QStringList expected;
+  for (int i = 0; i < kStudents; ++i) expected << QString("B-%1").arg(i);
+  EXPECT_EQ(listed_reg_nos(), expected);
+  EXPECT_EQ(list->topmost_selected_row(), 1);
+
+  // A search while the list fills replaces it whole.
+  search_for(QString());
+  search_for("Student 99");
+  for (int turn = 0; turn < 10; ++turn) pass_time(0);
+  EXPECT_EQ(listed_reg_nos(), QStringList({"B-99", "B-990", "B-991", "B-992", "B-993", "B-994", "B-995",
+                                           "B-996", "B-997", "B-998", "B-999"}));
 }
 
 }  // namespace
