@@ -93,12 +93,16 @@ TEST_F(Login, WrongCaseFailsWithTheBoxAndKeepsBothTexts) {
   }
 }
 
-TEST_F(Login, ReturnSignsInOnlyFromThePasswordEntry) {
+TEST_F(Login, ReturnInTheUserNameGoesToThePasswordWhichSignsIn) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
   QTest::keyClicks(screen->pass_ent, testsupport::kTeacherPassword);
+  screen->user_ent->setFocus();
   screen->user_ent->setText("teacher");
   QTest::keyClick(screen->user_ent, Qt::Key_Return);
   EXPECT_TRUE(signed_in_role.isEmpty());
   EXPECT_TRUE(dialogs->shown.empty());
+  EXPECT_EQ(QApplication::focusWidget(), screen->pass_ent);
+  EXPECT_EQ(screen->pass_ent->text(), testsupport::kTeacherPassword) << "the typed password stays";
 
   QTest::keyClick(screen->pass_ent, Qt::Key_Return);
   EXPECT_EQ(signed_in_role, "teacher");

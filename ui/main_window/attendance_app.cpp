@@ -21,10 +21,13 @@
 #include "ui/main_window/main_window_style.h"
 #include "ui/main_window/nav_item.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/busy_pointer.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
 #include "ui/shell/theme.h"
+#include "ui/shell/window_cap.h"
 #include "ui/students/students_screen.h"
 #include "ui/students/students_style.h"
 
@@ -62,9 +65,11 @@ AttendanceApp::AttendanceApp(QMainWindow* root_window, const QString& account_ro
   root->setMinimumSize(0, 0);
   root->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   QScreen* screen = root->screen() ? root->screen() : QGuiApplication::primaryScreen();
-  const QSize screen_size = screen ? screen->geometry().size() : QSize(1366, 768);
+  // The screen's size, but never past the area windows may take (panels, docks).
+  const QRect area = available_area(root);
+  const QSize screen_size = (screen ? screen->geometry().size() : QSize(1366, 768)).boundedTo(area.size());
   root->resize(screen_size);
-  root->move(0, 0);
+  root->move(area.topLeft());
 
   // Two requests for a maximised window; a platform that supports neither just ignores them.
   root->setWindowState(root->windowState() | Qt::WindowMaximized);
@@ -167,8 +172,13 @@ void AttendanceApp::build_sidebar() {
   block->addWidget(line(palette::separator, 1));
   block->addSpacing(10);
   const QString icon = is_admin() ? QStringLiteral("👑") : QStringLiteral("📚");
-  role_label = sidebar_label(icon + QStringLiteral("  ") + capitalised(role), font_of(TypeRole::label),
-                             palette::accent, palette::sidebar_bottom);
+  // Who is signed in, beside the role; a long name ends in "…" with the whole line as tooltip.
+  QString who = icon + QStringLiteral("  ") + capitalised(role);
+  if (!context_.user.isEmpty()) who += QStringLiteral(" · ") + context_.user;
+  role_label = new ElidingLabel(who);
+  role_label->setFont(font_of(TypeRole::label));
+  set_colours(role_label, QLatin1String(palette::accent), QLatin1String(palette::sidebar_bottom));
+  role_label->setContentsMargins(8, 0, 8, 0);
   role_label->setObjectName(QStringLiteral("role_label"));
   role_label->setAlignment(Qt::AlignCenter);
   block->addWidget(role_label);
@@ -191,8 +201,18 @@ NavItem* AttendanceApp::create_nav_button(const QString& icon, const QString& te
   connect(item, &NavItem::hover_off, this, guarded(this, [this, item] { hover(item, false); }));
   connect(item, &NavItem::pressed, this,
           guarded(this, [this, item, command = std::move(command)] { handle_nav(item, command); }));
+  connect(item, &NavItem::step, this, [this, item](int direction) { step_focus(item, direction); });
   nav_buttons.push_back(item);
   return item;
+}
+
+void AttendanceApp::step_focus(NavItem* from, int direction) {
+  const auto at = std::find(nav_buttons.begin(), nav_buttons.end(), from);
+  if (at == nav_buttons.end()) return;
+  const auto index = at - nav_buttons.begin() + direction;
+  // The first and the last item stay where they are rather than wrapping round.
+  if (index < 0 || index >= static_cast<std::ptrdiff_t>(nav_buttons.size())) return;
+  nav_buttons[static_cast<std::size_t>(index)]->setFocus(Qt::TabFocusReason);
 }
 
 void AttendanceApp::hover(NavItem* item, bool on) {
@@ -238,6 +258,8 @@ void AttendanceApp::open(ScreenId id, const QString& argument) {
   for (const ScreenEntry& entry : screen_table()) {
     if (entry.id != id) continue;
     if (entry.admin_only && !is_admin()) return;
+    // A screen over a large institute takes a moment to build.
+    const BusyPointer busy;
     retire_current_frame();
     install_frame(entry.make(context_, argument));
     return;

@@ -91,6 +91,8 @@ class AttendanceApp : public QWidget, public Navigator {
  private:
   void build_sidebar();
   void hover(NavItem* item, bool on);
+  // Moves the keyboard focus to the item `direction` places from `from`.
+  void step_focus(NavItem* from, int direction);
   // Takes the shown frame out of the content area and deletes it once control is back in the
   // event loop (the call may come from a handler inside that very frame).
   void retire_current_frame();

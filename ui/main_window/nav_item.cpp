@@ -1,14 +1,36 @@
 #include "ui/main_window/nav_item.h"
 
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/palette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 
 namespace {
+
+// A ring in the accent colour drawn over the inner area while the item has the focus. It lies
+// above the labels and takes no pointer events, so it changes neither the layout nor the hover.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("nav_focus_ring"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(QLatin1String(palette::accent)), 2));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+};
 
 const char* look_name(NavItem::Look look) {
   switch (look) {
@@ -67,6 +89,9 @@ NavItem::NavItem(const QString& icon, const QString& text, QWidget* parent) : QF
   content->addSpacing(10);
   content->addStretch(1);
 
+  setFocusPolicy(Qt::StrongFocus);
+  focus_ring_ = new FocusRing(this);
+
   for (QWidget* part :
        {static_cast<QWidget*>(this), static_cast<QWidget*>(indicator), static_cast<QWidget*>(inner),
         static_cast<QWidget*>(icon_label), static_cast<QWidget*>(text_label)})
@@ -75,6 +100,45 @@ NavItem::NavItem(const QString& icon, const QString& text, QWidget* parent) : QF
 }
 
 QString NavItem::text() const { return text_label->text(); }
+
+void NavItem::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      emit pressed();
+      return;
+    case Qt::Key_Up:
+      emit step(-1);
+      return;
+    case Qt::Key_Down:
+      emit step(+1);
+      return;
+    default:
+      QFrame::keyPressEvent(event);
+  }
+}
+
+void NavItem::focusInEvent(QFocusEvent* event) {
+  QFrame::focusInEvent(event);
+  // Only the keyboard's focus is shown: not the focus a click or the window's activation gives.
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+    return;
+  focus_ring_->setGeometry(inner->geometry());
+  focus_ring_->raise();
+  focus_ring_->show();
+}
+
+void NavItem::focusOutEvent(QFocusEvent* event) {
+  QFrame::focusOutEvent(event);
+  focus_ring_->hide();
+}
+
+void NavItem::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  focus_ring_->setGeometry(inner->geometry());
+}
 
 void NavItem::set_look(Look look) {
   if (styled_ && look == look_) return;

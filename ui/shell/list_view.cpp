@@ -214,6 +214,8 @@ void ListView::copy_selection() {
 }
 
 void ListView::export_to_csv() {
+  // The file holds the whole list, even while it is still filling.
+  model_->finish_filling();
   const QString path =
       dialogs().save_file(this, QStringLiteral("Export to CSV"), QStringLiteral("CSV Files (*.csv)"),
                           QStringLiteral("csv"), suggested_csv_name(export_name(), common::today_local()));

@@ -36,6 +36,14 @@ class ListView : public QTreeView {
 
   // Empties the list, then inserts `rows` (one model reset).
   void set_rows(std::vector<ListRow> rows);
+  // The first screenful at once, the rest in slices between paints; row_model()->filled() once
+  // all are in (RowModel::set_rows_in_slices). Export to CSV always writes every row.
+  void set_rows_in_slices(std::vector<ListRow> rows, int first = RowModel::kFirstRows,
+                          int slice = RowModel::kSliceRows) {
+    model_->set_rows_in_slices(std::move(rows), first, slice);
+  }
+  bool is_filling() const { return model_->is_filling(); }
+  void finish_filling() { model_->finish_filling(); }
   void clear_rows();
   void append_row(ListRow row);
   void set_cell(int row, int column, const QString& text) { model_->set_cell(row, column, text); }

@@ -12,19 +12,41 @@
 
 #include "store/users.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/busy_pointer.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
 
 namespace {
 
 constexpr int kWidth = 420;
 constexpr int kHeight = 560;
 
-QLabel* card_label(const QString& text, const QFont& font, const char* colour, Qt::Alignment align) {
+QString c(const char* colour) { return QLatin1String(colour); }
+
+// The window is shown before the application's theme exists, so it carries a sheet of its own:
+// the card and its labels by their `tone` property, the button, and the password character. The
+// entries match no rule and keep the toolkit's default look.
+QString login_style_sheet() {
+  using namespace palette;
+  QStringList rules;
+  rules << QStringLiteral("#login_card { background: %1; }").arg(c(navy));
+  for (const char* tone : {accent, white, dim_on_dark, muted_on_dark})
+    rules << QStringLiteral("QLabel[tone=\"%1\"] { color: %2; background: %3; }")
+                 .arg(c(name_of(tone)), c(tone), c(navy));
+  rules << QStringLiteral(
+               "QPushButton#login_btn { background: %1; color: %2; border: none; padding: 10px 0px; }")
+               .arg(c(accent), c(dark_base))
+        // Every typed character is shown as "*" (code 42), not the platform's bullet.
+        << QStringLiteral("QLineEdit#pass_ent { lineedit-password-character: 42; }");
+  return rules.join(QLatin1Char('\n'));
+}
+
+QLabel* card_label(const QString& text, TypeRole role, const char* colour, Qt::Alignment align) {
   auto* label = new QLabel(text);
-  label->setFont(font);
+  label->setFont(font_of(role));
   label->setAlignment(align);
-  label->setStyleSheet(QStringLiteral("color: %1; background: #1a2744;").arg(colour));
+  label->setProperty("tone", c(palette::name_of(colour)));
   return label;
 }
 
@@ -39,10 +61,11 @@ LoginScreen::LoginScreen(QMainWindow* root_window, SuccessHandler success)
       }) {
   setObjectName(QStringLiteral("login_screen"));
   root->setWindowTitle(QStringLiteral("Orvinta — Login"));
-  root->setStyleSheet(QStringLiteral("QMainWindow { background: #0f1923; }"));
+  root->setStyleSheet(QStringLiteral("QMainWindow { background: %1; }").arg(c(palette::dark_base)));
+  setStyleSheet(login_style_sheet());
   setAutoFillBackground(true);
-  QPalette dark = palette();
-  dark.setColor(QPalette::Window, QColor(0x0f, 0x19, 0x23));
+  QPalette dark = this->palette();
+  dark.setColor(QPalette::Window, QColor(c(palette::dark_base)));
   setPalette(dark);
 
   const QRect screen = root->screen() ? root->screen()->geometry() : QRect(0, 0, 1280, 800);
@@ -56,54 +79,53 @@ LoginScreen::LoginScreen(QMainWindow* root_window, SuccessHandler success)
   card->setObjectName(QStringLiteral("login_card"));
   card->setFixedSize(kWidth - 20, kHeight - 20);
   card->setAttribute(Qt::WA_StyledBackground, true);
-  card->setStyleSheet(QStringLiteral("#login_card { background: #1a2744; }"));
   outer->addWidget(card, 0, Qt::AlignCenter);
 
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(40, 40, 40, 40);
   column->setSpacing(0);
 
-  column->addWidget(card_label(QStringLiteral("🎓"), helvetica(44), "#00d4aa", Qt::AlignCenter));
+  column->addWidget(card_label(QStringLiteral("🎓"), TypeRole::login_icon, palette::accent, Qt::AlignCenter));
   column->addSpacing(5);
-  column->addWidget(card_label(QStringLiteral("Orvinta"), helvetica(18, true), "white", Qt::AlignCenter));
+  column->addWidget(card_label(QStringLiteral("Orvinta"), TypeRole::title, palette::white, Qt::AlignCenter));
   column->addSpacing(2);
-  column->addWidget(
-      card_label(QStringLiteral("Sign in to your account"), helvetica(9), "#4a6375", Qt::AlignCenter));
+  column->addWidget(card_label(QStringLiteral("Sign in to your account"), TypeRole::caption,
+                               palette::dim_on_dark, Qt::AlignCenter));
   column->addSpacing(25);
 
-  column->addWidget(card_label(QStringLiteral("Username"), helvetica(10, true), "#8da4b5", Qt::AlignLeft));
+  column->addWidget(
+      card_label(QStringLiteral("Username"), TypeRole::label, palette::muted_on_dark, Qt::AlignLeft));
   column->addSpacing(4);
   user_ent = new QLineEdit(QStringLiteral("admin"));
   user_ent->setObjectName(QStringLiteral("user_ent"));
-  user_ent->setFont(helvetica(12));
+  user_ent->setFont(font_of(TypeRole::entry));
   user_ent->setTextMargins(0, 6, 0, 6);
   column->addWidget(user_ent);
   column->addSpacing(18);
 
-  column->addWidget(card_label(QStringLiteral("Password"), helvetica(10, true), "#8da4b5", Qt::AlignLeft));
+  column->addWidget(
+      card_label(QStringLiteral("Password"), TypeRole::label, palette::muted_on_dark, Qt::AlignLeft));
   column->addSpacing(4);
   pass_ent = new QLineEdit;
   pass_ent->setObjectName(QStringLiteral("pass_ent"));
-  pass_ent->setFont(helvetica(12));
+  pass_ent->setFont(font_of(TypeRole::entry));
   pass_ent->setTextMargins(0, 6, 0, 6);
   pass_ent->setEchoMode(QLineEdit::Password);
-  // Every typed character is shown as "*" (code 42), not the platform's bullet.
-  pass_ent->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   column->addWidget(pass_ent);
   column->addSpacing(25);
 
   login_btn = new QPushButton(QStringLiteral("▶  LOGIN"));
   login_btn->setObjectName(QStringLiteral("login_btn"));
-  login_btn->setFont(helvetica(12, true));
+  login_btn->setFont(font_of(TypeRole::heading));
   login_btn->setCursor(Qt::PointingHandCursor);
   login_btn->setFlat(true);
-  login_btn->setStyleSheet(QStringLiteral(
-      "QPushButton { background: #00d4aa; color: #0f1923; border: none; padding: 10px 0px; }"));
   column->addWidget(login_btn);
   column->addStretch(1);
 
   connect(login_btn, &QPushButton::clicked, this, guarded(this, [this] { handle_login(); }));
   connect(pass_ent, &QLineEdit::returnPressed, this, guarded(this, [this] { handle_login(); }));
+  // Return in the user name goes on to the password.
+  connect(user_ent, &QLineEdit::returnPressed, this, [this] { pass_ent->setFocus(Qt::TabFocusReason); });
   root->setCentralWidget(this);
   // No entry has the keyboard focus at first: the window itself takes it, so Qt does not hand it to
   // the first entry when the window is shown.
@@ -133,7 +155,12 @@ void LoginScreen::answer() {
   const QString username = trimmed(user_ent->text());
   // Same white space as trimmed(), without copying the password into further buffers.
   const QString password = pass_ent->text().trimmed();
-  const store::LoginResult result = store::verify_login(username.toStdString(), password.toStdString());
+  store::LoginResult result;
+  {
+    // Checking a password digest takes a noticeable moment by design.
+    const BusyPointer busy;
+    result = store::verify_login(username.toStdString(), password.toStdString());
+  }
   if (!result.ok) {
     ++failures_in_row_;
     dialogs().error(this, QStringLiteral("Login Failed"), QStringLiteral("Invalid username or password"));

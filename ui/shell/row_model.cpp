@@ -3,6 +3,11 @@
 #include <QBrush>
 #include <QSize>
 #include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "ui/shell/delay.h"
+#include "ui/shell/event_guard.h"
 
 RowModel::RowModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -34,14 +39,69 @@ void RowModel::set_row_height(int pixels) {
 }
 
 void RowModel::set_rows(std::vector<ListRow> rows) {
+  drop_pending();
   beginResetModel();
   rows_ = std::move(rows);
   endResetModel();
 }
 
+void RowModel::set_rows_in_slices(std::vector<ListRow> rows, int first, int slice) {
+  const std::size_t shown_now = std::min(rows.size(), static_cast<std::size_t>(std::max(first, 0)));
+  if (shown_now == rows.size()) {
+    set_rows(std::move(rows));
+    emit filled();
+    return;
+  }
+  std::vector<ListRow> rest(std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(shown_now)),
+                            std::make_move_iterator(rows.end()));
+  rows.resize(shown_now);
+  set_rows(std::move(rows));
+  pending_ = std::move(rest);
+  pending_next_ = 0;
+  slice_ = std::max(slice, 1);
+  const std::size_t generation = generation_;
+  delay(0, this, [this, generation] { append_slice(generation); });
+}
+
+void RowModel::append_slice(std::size_t generation) {
+  if (generation != generation_ || pending_.empty()) return;
+  // Nothing here is expected to throw; should it, the rows appended so far stay and the rest is
+  // dropped rather than retried on every turn of the loop.
+  const bool appended = run_guarded(nullptr, [this] {
+    const std::size_t count = std::min(pending_.size() - pending_next_, static_cast<std::size_t>(slice_));
+    const int at = row_count();
+    beginInsertRows(QModelIndex(), at, at + static_cast<int>(count) - 1);
+    auto from = pending_.begin() + static_cast<std::ptrdiff_t>(pending_next_);
+    rows_.insert(rows_.end(), std::make_move_iterator(from),
+                 std::make_move_iterator(from + static_cast<std::ptrdiff_t>(count)));
+    pending_next_ += count;
+    endInsertRows();
+  });
+  if (appended && pending_next_ < pending_.size()) {
+    delay(0, this, [this, generation] { append_slice(generation); });
+    return;
+  }
+  drop_pending();
+  if (appended) emit filled();
+}
+
+void RowModel::finish_filling() {
+  if (pending_.empty()) return;
+  slice_ = std::numeric_limits<int>::max();
+  append_slice(generation_);
+}
+
+void RowModel::drop_pending() {
+  ++generation_;
+  pending_.clear();
+  pending_.shrink_to_fit();
+  pending_next_ = 0;
+}
+
 void RowModel::clear_rows() { set_rows({}); }
 
 void RowModel::append_row(ListRow row) {
+  finish_filling();
   const int at = row_count();
   beginInsertRows(QModelIndex(), at, at);
   rows_.push_back(std::move(row));

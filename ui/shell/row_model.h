@@ -21,6 +21,14 @@ struct RowTag {
 // The row model under every list of the program: flat rows of text cells, per-column
 // alignment and per-row colour tags. A reload replaces all rows in one model reset, which
 // keeps large lists fast.
+//
+// Long lists fill in slices: set_rows_in_slices() shows the first rows at once and appends the
+// rest a slice at a time between paints (through delay(0, ...), so tests fill them with
+// pass_time(0)), and emits filled() once every row is in. Until then row_count() is what has been
+// appended so far; anything that needs the whole list (a count, a total, an export) either waits
+// for filled() or calls finish_filling(), which appends the rest at once. Any other change of the
+// rows (set_rows, clear_rows, another set_rows_in_slices) drops the slices still waiting;
+// append_row first finishes them, so the appended row stays last.
 class RowModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -35,6 +43,18 @@ class RowModel : public QAbstractTableModel {
 
   // Empties the model, then inserts `rows`.
   void set_rows(std::vector<ListRow> rows);
+  // Empties the model, inserts the first `first` of `rows` at once and appends the others
+  // `slice` rows at a time, one slice per turn of the event loop. filled() follows the last slice
+  // (at once when everything fits the first part).
+  void set_rows_in_slices(std::vector<ListRow> rows, int first = kFirstRows, int slice = kSliceRows);
+  // True while slices still wait to be appended.
+  bool is_filling() const { return !pending_.empty(); }
+  // Appends every row still waiting, now (and emits filled()).
+  void finish_filling();
+  // Rows shown at once: more than a maximised window's list shows.
+  static constexpr int kFirstRows = 60;
+  // Rows per slice: a few milliseconds of work, so the window keeps painting and taking input.
+  static constexpr int kSliceRows = 400;
   void clear_rows();
   void append_row(ListRow row);
   // Replaces one cell's text in place (only that cell is redrawn); a cell the row lacks is added.
@@ -50,10 +70,23 @@ class RowModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+ signals:
+  // Every row given to set_rows_in_slices() is in the model.
+  void filled();
+
  private:
+  void append_slice(std::size_t generation);
+  void drop_pending();
+
   QStringList headings_;
   std::vector<Qt::Alignment> alignments_;
   QHash<QString, RowTag> tags_;
   std::vector<ListRow> rows_;
   int row_height_ = 0;
+  // Rows still to append, from pending_next_ on; generation_ tells a slice of an older fill
+  // that it is no longer wanted.
+  std::vector<ListRow> pending_;
+  std::size_t pending_next_ = 0;
+  int slice_ = kSliceRows;
+  std::size_t generation_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "ui/shell/palette.h"
 #include "ui/shell/theme_polish.h"
 #include "ui/shell/type_scale.h"
+#include "ui/shell/window_cap.h"
 
 namespace {
 
@@ -77,5 +78,6 @@ void apply_theme(const QStringList& folder_rules) {
   if (QStyle* flat = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(flat);
   // Fonts of entries and lists come from a polish filter, so one given its own font keeps it.
   ThemePolish::install();
+  install_window_cap();
   qApp->setStyleSheet((QStringList{theme_style_sheet()} + folder_rules).join(QLatin1Char('\n')));
 }

@@ -16,6 +16,8 @@
 #include "tests/support/screen_fixture.h"
 #include "ui/dashboard/dashboard_screen.h"
 #include "ui/main_window/nav_item.h"
+#include "ui/shell/eliding.h"
+#include "ui/shell/window_cap.h"
 #include "ui/students/students_screen.h"
 
 namespace {
@@ -74,11 +76,11 @@ std::vector<QWidget*> parts_of(NavItem* item) {
 class AttendanceAppTest : public testsupport::ScreenFixture {
  protected:
   // The main window built in a top-level window the size the sign-in window leaves it.
-  AttendanceApp* build(const QString& role) {
+  AttendanceApp* build(const QString& role, const QString& user = QStringLiteral("reception")) {
     root = std::make_unique<QMainWindow>();
     root->setFixedSize(420, 560);
     root->show();
-    app = new AttendanceApp(root.get(), role, role);
+    app = new AttendanceApp(root.get(), role, user);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     return app;
   }
@@ -105,6 +107,8 @@ TEST_F(AttendanceAppTest, WindowSettingsAndThemeAreSetWhenTheMainWindowIsBuilt) 
   // The sign-in window's fixed size is lifted: the main window can grow.
   EXPECT_EQ(root->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   EXPECT_TRUE(root->windowState() & Qt::WindowMaximized);
+  // Sized to the screen, but never past the area windows may take.
+  EXPECT_TRUE(available_area(root.get()).contains(root->geometry()));
 
   EXPECT_FALSE(qApp->styleSheet().isEmpty());
   QLineEdit themed;
@@ -127,23 +131,25 @@ TEST_F(AttendanceAppTest, RoleDecidesItemsAndRoleLine) {
   const QStringList everyone_else{"Dashboard", "Students", "Attendance", "Reports"};
   const struct {
     QString role;
+    QString user;
     QStringList texts;
     QStringList icons;
     QString role_line;
   } cases[] = {
       {"admin",
+       "reception",
        {"Dashboard", "Students", "Attendance", "Fee Billing", "Invoices", "Staff Access", "Data Mgmt",
         "Reports"},
        {"🏠", "🎓", "📅", "💰", "🧾", "🛡️", "📂", "📊"},
-       "👑  Admin"},
-      {"teacher", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Teacher"},
-      {"Admin", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Admin"},
-      {"ACCOUNTANT", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Accountant"},
-      {"", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  "},
+       "👑  Admin · reception"},
+      {"teacher", "teacher", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Teacher · teacher"},
+      {"Admin", "गीता", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Admin · गीता"},
+      {"ACCOUNTANT", "", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  Accountant"},
+      {"", "", everyone_else, {"🏠", "🎓", "📅", "📊"}, "📚  "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.role.toStdString());
-    build(c.role);
+    build(c.role, c.user);
     QStringList texts, icons;
     for (NavItem* nav : app->nav_buttons) {
       texts << nav->text();
@@ -280,15 +286,16 @@ TEST_F(AttendanceAppTest, AScreenOpenedWithoutTheSidebarLeavesTheMarkWhereItWas)
 }
 
 TEST_F(AttendanceAppTest, AdminOnlyScreensBuildForAdminAlone) {
-  using Builder = void (AttendanceApp::*)();
-  const Builder admin_only[] = {&AttendanceApp::show_fees, &AttendanceApp::show_invoices,
-                                &AttendanceApp::show_staff_access, &AttendanceApp::show_data_management};
+  using Builder = void (*)(AttendanceApp*);
+  const Builder admin_only[] = {
+      [](AttendanceApp* a) { a->show_fees(); }, [](AttendanceApp* a) { a->show_invoices(); },
+      [](AttendanceApp* a) { a->show_staff_access(); }, [](AttendanceApp* a) { a->show_data_management(); }};
   for (const QString role : {"teacher", "Admin", "admin"}) {
     SCOPED_TRACE(role.toStdString());
     build(role);
     for (Builder builder : admin_only) {
       QPointer<QWidget> before = app->current_frame;
-      (app->*builder)();
+      builder(app);
       flush_deletions();
       if (role == "admin") {
         EXPECT_TRUE(before.isNull());
@@ -320,6 +327,70 @@ TEST_F(AttendanceAppTest, AScreenTakesThePlaceOfTheEmptyFrame) {
   flush_deletions();
   EXPECT_TRUE(screen.isNull());
   EXPECT_EQ(app->shown_screen<StudentsScreen>(), nullptr);
+}
+
+TEST_F(AttendanceAppTest, ALongUserNameEndsInAnEllipsisWithTheWholeLineAsTooltip) {
+  const QString user(300, u'r');
+  build("admin", user);
+  root->setMinimumSize(0, 0);
+  root->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  root->resize(1100, 680);
+  QCoreApplication::processEvents();
+  auto* line = qobject_cast<ElidingLabel*>(app->role_label);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(app->sidebar->width(), 240) << "the sidebar does not follow its content";
+  EXPECT_TRUE(line->is_elided());
+  EXPECT_TRUE(line->shown_text().startsWith(QStringLiteral("👑  Admin · rrr")));
+  EXPECT_EQ(line->toolTip(), QStringLiteral("👑  Admin · ") + user);
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shown_text()), line->contentsRect().width());
+}
+
+TEST_F(AttendanceAppTest, TheKeyboardWalksTheSidebarAndOpensItems) {
+  build("admin");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+  auto ring_of = [](NavItem* item) { return item->findChild<QWidget*>("nav_focus_ring"); };
+  for (NavItem* nav : app->nav_buttons) {
+    EXPECT_EQ(nav->focusPolicy(), Qt::StrongFocus);
+    ASSERT_NE(ring_of(nav), nullptr);
+    EXPECT_FALSE(ring_of(nav)->isVisible()) << "no ring before the keyboard moves";
+  }
+
+  NavItem* first = app->nav_buttons.front();
+  app->nav_buttons[1]->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(ring_of(app->nav_buttons[1])->isVisible());
+  QTest::keyClick(app->nav_buttons[1], Qt::Key_Up);
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  QWidget* ring = ring_of(first);
+  EXPECT_TRUE(ring->isVisible());
+  EXPECT_FALSE(ring_of(app->nav_buttons[1])->isVisible());
+  EXPECT_EQ(ring->geometry(), first->inner->geometry());
+  // The ring is drawn in the accent colour over the inner area's edge.
+  EXPECT_EQ(pixel(first, first->inner->geometry().topLeft() + QPoint(1, first->height() / 2)), "#00d4aa");
+
+  QTest::keyClick(first, Qt::Key_Up);  // the first item stays
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  QTest::keyClick(first, Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  NavItem* third = app->nav_buttons[2];
+  EXPECT_EQ(QApplication::focusWidget(), third);
+  EXPECT_FALSE(ring->isVisible());
+  EXPECT_EQ(third->text(), "Attendance");
+  EXPECT_EQ(app->_active_btn, nullptr) << "moving the focus opens nothing";
+
+  QTest::keyClick(third, Qt::Key_Return);
+  testsupport::settle();
+  EXPECT_EQ(app->_active_btn, third);
+  EXPECT_EQ(qobject_cast<Screen*>(app->current_frame)->id(), ScreenId::attendance);
+  EXPECT_EQ(colours_of(third).text_text, "#ffffff");
+
+  NavItem* last = app->nav_buttons.back();
+  last->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(last, Qt::Key_Down);  // the last item stays
+  EXPECT_EQ(QApplication::focusWidget(), last);
+  QTest::keyClick(last, Qt::Key_Space);
+  testsupport::settle();
+  EXPECT_EQ(app->_active_btn, last);
+  EXPECT_EQ(qobject_cast<Screen*>(app->current_frame)->id(), ScreenId::reports);
 }
 
 }  // namespace

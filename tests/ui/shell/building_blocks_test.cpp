@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "ui/shell/list_view.h"
 #include "ui/shell/scrollable_frame.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/wheel_target.h"
@@ -26,6 +27,15 @@ void wheel(QWidget* over, int delta) {
   QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(over, &event);
+}
+
+// A turn with the pointer over `pointer` that reaches `receiver`, as Qt hands a turn the widget under
+// the pointer did not take on to the widgets around it.
+void wheel_reaching(QWidget* receiver, QWidget* pointer, int delta) {
+  const QPointF global = pointer->mapToGlobal(QPointF(pointer->rect().center()));
+  QWheelEvent event(receiver->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(receiver, &event);
 }
 
 QString pixel(QWidget* widget, QPoint at) { return widget->grab().toImage().pixelColor(at).name(); }
@@ -108,6 +118,51 @@ TEST(ScrollableFrameTest, OnlyTheNewestAreaScrollsAndNoneOnceItIsDestroyed) {
   wheel(screen.inner, -120);
   EXPECT_EQ(next.offset(), 30);
   EXPECT_EQ(screen.offset(), 0);
+}
+
+TEST(ScrollableFrameTest, AListUnderThePointerScrollsItselfTheAreaElsewhere) {
+  Scrolled scrolled(1000, {400, 600});  // one unit is 60 px
+  int next_place = 0;
+  auto make_list = [&](int rows) {
+    auto* list = new ListView(nullptr, {{"Name", 200}});
+    std::vector<ListRow> cells;
+    cells.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) cells.push_back({{QString::number(i)}, {}});
+    list->set_rows(std::move(cells));
+    list->setFixedHeight(200);
+    scrolled.content->insertWidget(next_place++, list);
+    return list;
+  };
+  ListView* long_list = make_list(50);
+  auto* beside = new QLabel(QStringLiteral("beside"));
+  scrolled.content->insertWidget(next_place++, beside);
+  ListView* short_list = make_list(2);
+  QCoreApplication::processEvents();
+  QScrollBar* rows = long_list->verticalScrollBar();
+  ASSERT_GT(rows->maximum(), 0);
+  EXPECT_TRUE(rows->isVisible()) << "rows out of sight show a bar";
+
+  wheel(long_list->viewport(), -120);
+  EXPECT_GT(rows->value(), 0);
+  EXPECT_EQ(scrolled.offset(), 0);
+  const int moved = rows->value();
+  wheel(long_list->viewport(), 120);
+  EXPECT_LT(rows->value(), moved);
+  wheel(rows, -120);  // over the list's own bar
+  EXPECT_GT(rows->value(), 0);
+  EXPECT_EQ(scrolled.offset(), 0);
+
+  // A turn past the list's end, handed on to the widgets around it, moves nothing else.
+  rows->setValue(rows->maximum());
+  wheel_reaching(scrolled.inner, long_list->viewport(), -120);
+  EXPECT_EQ(scrolled.offset(), 0);
+
+  // Where no list that can move is under the pointer, the newest area scrolls.
+  wheel(beside, -120);
+  EXPECT_EQ(scrolled.offset(), 60);
+  wheel(short_list->viewport(), -120);
+  EXPECT_EQ(scrolled.offset(), 120);
+  EXPECT_EQ(rows->value(), rows->maximum());
 }
 
 TEST(ScrollableFrameTest, InnerAreaIsAsWideAsTheVisiblePartAndAsHighAsItsContent) {

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "tests/ui/students/students_fixture.h"
+#include "ui/shell/window_cap.h"
 #include "ui/students/edit_student_dialog.h"
 
 namespace students_test {
@@ -44,7 +45,9 @@ TEST_F(EditTest, OpensForTheTopmostSelectedRowWithStoredValuesAndNullsEmpty) {
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(dialog->isModal());
   EXPECT_EQ(dialog->windowTitle(), "Edit Student - Ram Thapa");
-  EXPECT_EQ(dialog->size(), QSize(900, 700));
+  // 900 x 700, held to the screen (the test screen is 800 px wide).
+  const QSize frame = dialog->frameGeometry().size() - dialog->size();
+  EXPECT_EQ(dialog->size(), QSize(900, 700).boundedTo(available_area(dialog).size() - frame));
   EXPECT_EQ(dialog->findChildren<QLineEdit*>().size(), 14);
   EXPECT_EQ(field(dialog, "reg_no")->text(), "S-2");
   EXPECT_FALSE(field(dialog, "reg_no")->isEnabled());

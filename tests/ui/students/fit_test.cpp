@@ -111,6 +111,17 @@ TEST_F(FitTest, TheListShowsAScrollBarWhenRowsDoNotFitAndScrollsWithTheWheel) {
                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &down);
   EXPECT_GT(bar->value(), 0);
+
+  // Also once the registration form, a scrollable area, has been built: the list under the pointer
+  // takes the wheel.
+  click_tab(notebook(), 1);
+  click_tab(notebook(), 0);
+  settle();
+  const int scrolled = bar->value();
+  QWheelEvent again(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &again);
+  EXPECT_GT(bar->value(), scrolled);
 }
 
 TEST_F(FitTest, TheDeleteQuestionAndTheEditTitleQuoteAHugeNameShortened) {
