@@ -158,7 +158,8 @@ void csv_students_vs_bare_loop(benchmark::State& state) {
   g_window->app->show_students();
   benchgui::settle();
   auto* screen = g_window->app->shown_screen<StudentsScreen>();
-  csv_vs_bare_loop(state, screen ? screen->student_tree : nullptr, bench::InstituteSize{}.students);
+  csv_vs_bare_loop(state, screen ? screen->findChild<ListView*>(QStringLiteral("student_tree")) : nullptr,
+                   bench::InstituteSize{}.students);
 }
 
 void csv_billing_history_vs_bare_loop(benchmark::State& state) {

@@ -33,7 +33,7 @@ void click_to_painted(benchmark::State& state, const benchgui::InstituteFolder* 
   std::unique_ptr<RowModel> bare_model;
   const auto shown_list = [&]() -> ListView* {
     auto* shown = window.app->shown_screen<StudentsScreen>();
-    return shown ? shown->student_tree : nullptr;
+    return shown ? shown->findChild<ListView*>(QStringLiteral("student_tree")) : nullptr;
   };
 
   benchgui::screen_vs_bare(

@@ -127,6 +127,35 @@ std::vector<StudentSearchRow> search_students(const std::string& query) {
   return rows;
 }
 
+StudentSearchPage search_students_page(const std::string& query, std::int64_t after, std::size_t limit) {
+  SQLite::Database db = get_connection();
+  const std::string pattern = contains_pattern(query);
+  std::string sql =
+      "SELECT rowid, reg_no, admission_no, student_name, gender, course, student_number FROM students "
+      "WHERE rowid > ?2 ";
+  if (!query.empty())
+    sql += "AND (" + like_condition(db, "reg_no", "?1", pattern) + " OR " +
+           like_condition(db, "student_name", "?1", pattern) + ") ";
+  // One row more than asked tells whether another page follows.
+  SQLite::Statement q(db, sql + "ORDER BY rowid LIMIT ?3");
+  if (!query.empty()) q.bind(1, pattern);
+  q.bind(2, after);
+  q.bind(3, static_cast<std::int64_t>(limit) + 1);
+  StudentSearchPage page;
+  page.next = after;
+  page.rows.reserve(limit);
+  while (q.executeStep()) {
+    if (page.rows.size() == limit) {
+      page.done = false;
+      break;
+    }
+    ColumnsInOrder cells(q);
+    page.next = cells.whole();
+    page.rows.push_back({cells.text(), cells.text(), cells.text(), cells.text(), cells.text(), cells.text()});
+  }
+  return page;
+}
+
 std::vector<StudentBasic> get_all_student_basics() {
   SQLite::Database db = get_connection();
   SQLite::Statement q(db, "SELECT reg_no, student_name FROM students ORDER BY rowid");

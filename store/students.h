@@ -1,6 +1,8 @@
 #pragma once
 // Students and teachers: registration, correction, removal and look-ups.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +56,15 @@ Outcome delete_student(const std::string& reg_no);
 // Every student when the query is empty, otherwise those whose reg_no or student_name is LIKE
 // "%query%" (A-Z without case; "%" and "_" in the query are wildcards). Storage order.
 std::vector<StudentSearchRow> search_students(const std::string& query = "");
+
+// One page of search_students(query): at most `limit` of its rows, those stored after the row
+// `after` (0: from the first). `next` is where the following page starts; `done` when no row is left.
+struct StudentSearchPage {
+  std::vector<StudentSearchRow> rows;
+  std::int64_t next = 0;
+  bool done = true;
+};
+StudentSearchPage search_students_page(const std::string& query, std::int64_t after, std::size_t limit);
 
 // (reg_no, student_name) of every student, in storage order.
 std::vector<StudentBasic> get_all_student_basics();

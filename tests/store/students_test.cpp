@@ -338,6 +338,34 @@ TEST(StudentBasics, ListEveryStudentInStorageOrder) {
   EXPECT_EQ(store::get_all_student_basics(), (std::vector<store::StudentBasic>{{"Z", "Zed"}, {"A", "Ann"}}));
 }
 
+TEST(SearchStudentsPage, PagesTogetherAreTheWholeSearchInItsOrder) {
+  testsupport::init_test_db();
+  for (int i = 0; i < 23; ++i)
+    store::register_student(
+        student("P-" + std::to_string(22 - i), i % 3 ? "Ram " + std::to_string(i) : "Sita"));
+  for (const std::string query : {"", "ram", "P-1", "nobody"}) {
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{23}, std::size_t{100}}) {
+      std::vector<store::StudentSearchRow> joined;
+      std::int64_t after = 0;
+      for (int pages = 0; pages < 30; ++pages) {
+        const store::StudentSearchPage page = store::search_students_page(query, after, limit);
+        EXPECT_LE(page.rows.size(), limit);
+        joined.insert(joined.end(), page.rows.begin(), page.rows.end());
+        after = page.next;
+        if (page.done) break;
+      }
+      EXPECT_EQ(joined, store::search_students(query)) << query << " by " << limit;
+    }
+  }
+  // A student removed between pages does not shift the rows after it.
+  const store::StudentSearchPage first = store::search_students_page("", 0, 4);
+  ASSERT_FALSE(first.done);
+  ASSERT_TRUE(store::delete_student(first.rows.back().reg_no).ok);
+  const auto all = store::search_students("");
+  EXPECT_EQ(store::search_students_page("", first.next, 4).rows,
+            std::vector<store::StudentSearchRow>(all.begin() + 3, all.begin() + 7));
+}
+
 TEST(Teachers, RegisterRefusesAnExistingIdAndListsInStorageOrder) {
   testsupport::init_test_db();
   const store::TeacherRecord t2{"T2", "Bina", "Science", "Lecturer", "9800", "bina@example.org"};

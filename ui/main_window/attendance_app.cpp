@@ -33,6 +33,7 @@
 #include "ui/shell/theme.h"
 #include "ui/shell/window_cap.h"
 #include "ui/students/students_screen.h"
+#include "ui/students/students_style.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ void AttendanceApp::handle_nav(NavItem* item, const std::function<void()>& comma
 const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
   static const std::vector<ScreenEntry> table = {
       {ScreenId::dashboard, "🏠", "Dashboard", false, make<DashboardScreen>, dashboard_style_rules},
-      {ScreenId::students, "🎓", "Students", false, make<StudentsScreen>, nullptr},
+      {ScreenId::students, "🎓", "Students", false, make<StudentsScreen>, students_style_rules},
       {ScreenId::attendance, "📅", "Attendance", false, make<AttendanceScreen>, attendance_style_rules},
       {ScreenId::fee_billing, "💰", "Fee Billing", true,
        [](const ScreenContext& context, const QString& reg_no) -> Screen* {

@@ -1,6 +1,5 @@
 #include "ui/students/edit_student_dialog.h"
 
-#include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,9 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
+#include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
+#include "ui/students/short_text.h"
 
 namespace {
 
@@ -58,7 +60,8 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
     : QWidget(owner, Qt::Window), original(record) {
   setObjectName(QStringLiteral("edit_student_dialog"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Edit Student - %1").arg(QString::fromStdString(record.student_name)));
+  setWindowTitle(
+      QStringLiteral("Edit Student - %1").arg(quoted(QString::fromStdString(record.student_name))));
   resize(900, 700);
 
   QWidget* body = setup_scrollable_frame(this);
@@ -67,9 +70,7 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
   body_column->setContentsMargins(0, 0, 0, 0);
 
   auto* container = new QWidget;
-  container->setObjectName(QStringLiteral("edit_container"));
-  container->setAttribute(Qt::WA_StyledBackground, true);
-  container->setStyleSheet(QStringLiteral("#edit_container { background: white; }"));
+  paint_background(container, QStringLiteral("edit_container"), QLatin1String(palette::white));
   body_column->addWidget(container);
   body_column->addStretch(1);
 
@@ -77,15 +78,14 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(0);
 
-  auto* heading = new QLabel(QStringLiteral("EDIT STUDENT DETAILS"));
-  heading->setFont(helvetica(16, true));
-  heading->setStyleSheet(QStringLiteral("color: #2c3e50; background: white;"));
+  auto* heading = make_label(QStringLiteral("EDIT STUDENT DETAILS"), font_of(TypeRole::subtitle),
+                             QLatin1String(palette::dark_text), QLatin1String(palette::white));
+  heading->setObjectName(QStringLiteral("edit_heading"));
   column->addWidget(heading);
   column->addSpacing(20);
 
   // Twenty characters, or wider where a label needs it: a cut-off label would hide what the entry holds.
-  const QFont label_font = helvetica(10, true);
-  const QFontMetrics label_metrics(label_font);
+  const QFontMetrics label_metrics(font_of(TypeRole::label));
   int label_width = label_metrics.averageCharWidth() * 20;
   for (const FieldRow& row : kRows)
     label_width = std::max(label_width, label_metrics.horizontalAdvance(QString::fromUtf8(row.label)));
@@ -96,16 +96,13 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
     first = false;
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
-    auto* label = new QLabel(QString::fromUtf8(row.label));
-    label->setFont(label_font);
-    label->setStyleSheet(QStringLiteral("background: white;"));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QLabel* label = field_label(QString::fromUtf8(row.label));
     label->setFixedWidth(label_width + 2);
     line->addWidget(label);
     line->addSpacing(10);
     auto* input = new QLineEdit(stored_text(record, row));
     input->setObjectName(QString::fromUtf8(row.field));
-    input->setFont(helvetica(12));
+    input->setFont(font_of(TypeRole::entry));
     input->setFixedWidth(entry_width(input, 40));
     line->addWidget(input);
     line->addStretch(1);
@@ -114,11 +111,9 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
   }
   entry("reg_no")->setEnabled(false);
 
-  update_btn = new QPushButton(QStringLiteral("💾 UPDATE STUDENT"));
+  QPushButton* update_btn = padded_button(QStringLiteral("💾 UPDATE STUDENT"), font_of(TypeRole::heading),
+                                          QLatin1String(palette::primary), 10);
   update_btn->setObjectName(QStringLiteral("update_btn"));
-  update_btn->setFont(helvetica(12, true));
-  update_btn->setStyleSheet(
-      QStringLiteral("QPushButton { background: #3498db; color: white; border: none; padding: 10px 0px; }"));
   column->addSpacing(30);
   column->addWidget(update_btn);
   column->addSpacing(30);

@@ -7,10 +7,10 @@
 #include "store/types.h"
 
 class QLineEdit;
-class QPushButton;
 
 // A non-modal window of the main window for correcting one student. It holds the
 // registration number and photo path read when it opened and writes them back unchanged.
+// Its entries are named after their StudentRecord fields ("reg_no", "admission_no", ...).
 class EditStudentDialog : public QWidget {
   Q_OBJECT
  public:
@@ -20,14 +20,13 @@ class EditStudentDialog : public QWidget {
   // Writes the entries' texts as typed; on success reports student_updated() and closes.
   void save_changes();
 
-  // The entry of a StudentRecord field by its column name ("reg_no", "admission_no", ...).
+ signals:
+  // The corrections were stored; whatever lists students is out of date.
+  void student_updated();
+
+ private:
   QLineEdit* entry(const std::string& field) const;
 
   store::StudentRecord original;
   std::vector<std::pair<std::string, QLineEdit*>> entries;
-  QPushButton* update_btn = nullptr;
-
- signals:
-  // The corrections were stored; whatever lists students is out of date.
-  void student_updated();
 };

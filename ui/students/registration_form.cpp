@@ -1,7 +1,6 @@
 #include "ui/students/registration_form.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -32,8 +32,15 @@ struct GridField {
   QStringList values = {};
 };
 
-const char* const kPhotoIdle = "QLabel { background: #f8f9fa; color: #adb5bd; border: 1px solid black; }";
-const char* const kPhotoChosen = "QLabel { background: #27ae60; color: white; border: 1px solid black; }";
+// The grids' inputs ask for their usual width but give it up down to a few characters, so that at
+// the smallest window every input keeps its right edge inside its panel.
+void may_narrow(QWidget* input) {
+  if (auto* entry = qobject_cast<QLineEdit*>(input)) entry->setMinimumWidth(entry_width(entry, 8));
+  if (auto* combo = qobject_cast<QComboBox*>(input)) {
+    combo->setMinimumContentsLength(8);
+    combo->setMinimumWidth(0);
+  }
+}
 
 }  // namespace
 
@@ -82,6 +89,7 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
     for (const GridField& field : fields) {
       auto [frame, input] = render_field(content, QString::fromUtf8(field.label), field.kind, field.values);
       input->setObjectName(QString::fromUtf8(field.key));
+      may_narrow(input);
       grid->addWidget(frame, field.row, field.column);
       stu_vars[field.key] = input;
     }
@@ -96,7 +104,7 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
               {2, 0, "Student Name:", "student_name"},
               {2, 1, "Gender:", "gender", FieldKind::combo, {"Male", "Female"}},
               {3, 0, "Course:", "course", FieldKind::combo, courses}});
-  grid_panel(QStringLiteral("📞 CONTACT DETAIL"), "#20c997",
+  grid_panel(QStringLiteral("📞 CONTACT DETAIL"), palette::green_teal,
              {{0, 0, "Student Number:", "student_number"},
               {0, 1, "Address:", "address"},
               {1, 0, "Father's Name:", "father_name"},
@@ -139,18 +147,18 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
     stack->setSpacing(0);
     photo_box = new QLabel(QStringLiteral("PHOTO"));
     photo_box->setObjectName(QStringLiteral("photo_box"));
-    photo_box->setFont(helvetica(12, true));
+    photo_box->setFont(font_of(TypeRole::heading));
     photo_box->setAlignment(Qt::AlignCenter);
-    photo_box->setStyleSheet(QLatin1String(kPhotoIdle));
+    set_colours(photo_box, QLatin1String(palette::placeholder_grey),
+                QLatin1String(palette::heading_background));
     photo_box->setFixedSize(text_width(photo_box, 15), 8 * photo_box->fontMetrics().lineSpacing());
     stack->addSpacing(10);
     stack->addWidget(photo_box, 0, Qt::AlignHCenter);
     stack->addSpacing(10);
-    upload_btn = new QPushButton(QStringLiteral("UPLOAD"));
+    QPushButton* upload_btn =
+        padded_button(QStringLiteral("UPLOAD"), font_of(TypeRole::label), QLatin1String(palette::slate), 6);
     upload_btn->setObjectName(QStringLiteral("upload_btn"));
-    upload_btn->setFont(helvetica(10, true));
-    upload_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background: #1f2d3d; color: white; border: none; padding: 6px; }"));
+    connect(upload_btn, &QPushButton::clicked, this, guarded(this, [this] { browse_photo(); }));
     stack->addSpacing(5);
     stack->addWidget(upload_btn);
     stack->addSpacing(5);
@@ -170,16 +178,13 @@ RegistrationForm::RegistrationForm(QWidget* tab) : QWidget(tab) {
     right_column->addSpacing(15);
   }
   right_column->addStretch(1);
-  save_btn = new QPushButton(QStringLiteral("SAVE STUDENT RECORD"));
+  QPushButton* save_btn = padded_button(QStringLiteral("SAVE STUDENT RECORD"), font_of(TypeRole::heading),
+                                        QLatin1String(palette::success), 10);
   save_btn->setObjectName(QStringLiteral("save_btn"));
-  save_btn->setFont(helvetica(12, true));
-  save_btn->setStyleSheet(
-      QStringLiteral("QPushButton { background: #27ae60; color: white; border: none; padding: 10px; }"));
   right_column->addSpacing(20);
   right_column->addWidget(save_btn);
   right_column->addSpacing(20);
 
-  connect(upload_btn, &QPushButton::clicked, this, guarded(this, [this] { browse_photo(); }));
   connect(save_btn, &QPushButton::clicked, this, guarded(this, [this] { submit_student_registration(); }));
 }
 
@@ -196,7 +201,7 @@ void RegistrationForm::browse_photo() {
   if (chosen.isEmpty()) return;
   stu_photo_path = chosen;
   photo_box->setText(QStringLiteral("SELECTED"));
-  photo_box->setStyleSheet(QLatin1String(kPhotoChosen));
+  set_colours(photo_box, QLatin1String(palette::white), QLatin1String(palette::success));
 }
 
 void RegistrationForm::submit_student_registration() {

@@ -7,9 +7,10 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The "Quick Registration" form: all fields of a new student and the admission fee paid at the desk.
+// Its inputs are named after their students columns ("reg_no", "academic_year", ...), the fee
+// entry "initial_fee_var".
 class RegistrationForm : public QWidget {
   Q_OBJECT
  public:
@@ -21,6 +22,11 @@ class RegistrationForm : public QWidget {
   // Registers the student, records an accepted admission fee, then clears the plain entries.
   void submit_student_registration();
 
+ signals:
+  // A student was stored; the list showing students is out of date.
+  void student_registered();
+
+ private:
   // Current text of a stu_vars input, entry or drop-down.
   QString input_text(const std::string& column) const;
 
@@ -29,10 +35,4 @@ class RegistrationForm : public QWidget {
   QString stu_photo_path;
   QLineEdit* initial_fee_var = nullptr;
   QLabel* photo_box = nullptr;
-  QPushButton* upload_btn = nullptr;
-  QPushButton* save_btn = nullptr;
-
- signals:
-  // A student was stored; the list showing students is out of date.
-  void student_registered();
 };

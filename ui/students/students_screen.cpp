@@ -1,37 +1,107 @@
 #include "ui/students/students_screen.h"
 
-#include <QComboBox>
-#include <QFont>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "store/students.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
+#include "ui/students/short_text.h"
 
 namespace {
 
 constexpr int kNameColumn = 2;
+// Rows read before the first paint (more than the tallest window shows), and per later turn.
+constexpr std::size_t kFirstRows = 60;
+constexpr std::size_t kPageRows = 1000;
+
+std::vector<ListRow> list_rows(const std::vector<store::StudentSearchRow>& found) {
+  std::vector<ListRow> rows;
+  rows.reserve(found.size());
+  for (const auto& student : found)
+    rows.push_back({{q(student.reg_no), q(student.admission_no), q(student.student_name), q(student.gender),
+                     q(student.course), q(student.student_number)},
+                    {}});
+  return rows;
+}
+
+// The search entry asks for thirty characters but gives up width down to nine, so that at the
+// smallest window the buttons beside it keep their whole texts.
+class SearchEntry : public QLineEdit {
+ public:
+  SearchEntry() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+  QSize sizeHint() const override { return {width_for(30), QLineEdit::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {width_for(9), QLineEdit::minimumSizeHint().height()}; }
+
+ private:
+  // As entry_width() measures, in the entry's font of the moment: `chars` average characters plus
+  // the padding and frame of the plain entry's hint (17 "x" wide).
+  int width_for(int chars) const {
+    const int overhead =
+        QLineEdit::sizeHint().width() - fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
+    return fontMetrics().averageCharWidth() * chars + std::max(0, overhead);
+  }
+};
+
+// Cells too narrow for their text end in "…" (the view's elide mode); hovering one shows the
+// whole text.
+class WholeTextTips : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (is_elided(option, index))
+      QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+  // Whether the cell at `option` cannot show its whole text.
+  bool is_elided(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+    // The style keeps a margin inside the text rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > room.width() - 2 * margin;
+  }
+};
 
 }  // namespace
 
 StudentsScreen::StudentsScreen(const ScreenContext& context)
     : Screen(context, ScreenId::students, QStringLiteral("students_screen")) {
-  const ScreenHeader header = build_screen_header(
-      column, {QStringLiteral("Student Management"), helvetica(24, true), QLatin1String(palette::dark_text)},
-      QStringLiteral("students_header"));
+  const ScreenHeader header =
+      build_screen_header(column,
+                          {QStringLiteral("Student Management"), font_of(TypeRole::screen_title),
+                           QLatin1String(palette::dark_text)},
+                          QStringLiteral("students_header"));
   header.title->setObjectName(QStringLiteral("students_title"));
 
   notebook = build_notebook(column, QStringLiteral("notebook"));
@@ -49,27 +119,24 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
 
   auto* bar = new QWidget;
   paint_background(bar, QStringLiteral("search_bar"), QLatin1String(palette::screen_background));
-  search_bar = new QHBoxLayout(bar);
+  auto* search_bar = new QHBoxLayout(bar);
   search_bar->setContentsMargins(0, 10, 0, 10);
   search_bar->setSpacing(0);
-  auto* search_label = new QLabel(QStringLiteral("Search (Name/Reg):"));
-  search_label->setFont(helvetica(12));
-  search_label->setStyleSheet(
-      QStringLiteral("background: %1;").arg(QLatin1String(palette::screen_background)));
+  auto* search_label = make_label(QStringLiteral("Search (Name/Reg):"), font_of(TypeRole::entry),
+                                  QLatin1String(palette::black), QLatin1String(palette::screen_background));
   search_bar->addSpacing(20);
   search_bar->addWidget(search_label);
   search_bar->addSpacing(10);
-  search_var = new QLineEdit;
+  search_var = new SearchEntry;
   search_var->setObjectName(QStringLiteral("search_var"));
-  search_var->setFont(helvetica(12));
-  search_var->setFixedWidth(entry_width(search_var, 30));
+  search_var->setFont(font_of(TypeRole::entry));
   search_bar->addWidget(search_var);
 
-  search_btn = make_themed_button(QStringLiteral("🔍 Search"));
+  auto* search_btn = make_themed_button(QStringLiteral("🔍 Search"));
   search_btn->setObjectName(QStringLiteral("search_btn"));
-  edit_btn = make_themed_button(QStringLiteral("✎ EDIT"));
+  auto* edit_btn = make_themed_button(QStringLiteral("✎ EDIT"));
   edit_btn->setObjectName(QStringLiteral("edit_btn"));
-  delete_btn = make_themed_button(QStringLiteral("🗑 DELETE"));
+  auto* delete_btn = make_themed_button(QStringLiteral("🗑 DELETE"));
   delete_btn->setObjectName(QStringLiteral("delete_btn"));
   // Each button keeps its margin on both sides, so neighbouring margins add up.
   search_bar->addSpacing(10);
@@ -82,7 +149,7 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
   search_bar->addStretch(1);
   // The way into Fee Billing exists only for the role that may open it.
   if (navigator().may_open(ScreenId::fee_billing)) {
-    fee_btn = make_button(QStringLiteral("➕ ADD FEE TO SELECTED"), helvetica(9, true),
+    fee_btn = make_button(QStringLiteral("➕ ADD FEE TO SELECTED"), font_of(TypeRole::small_button),
                           QLatin1String(palette::white), QLatin1String(palette::success));
     fee_btn->setObjectName(QStringLiteral("fee_btn"));
     search_bar->addWidget(fee_btn);
@@ -102,7 +169,9 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
                               ListSelection::extended);
   student_tree->setObjectName(QStringLiteral("student_tree"));
   student_tree->header()->setDefaultAlignment(Qt::AlignCenter);
-  student_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Rows past the bottom are reached by the scroll bar or the wheel.
+  student_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  student_tree->setItemDelegate(new WholeTextTips(student_tree));
   student_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list_holder = new QVBoxLayout;
   list_holder->setContentsMargins(20, 10, 20, 10);
@@ -118,15 +187,22 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
 }
 
 void StudentsScreen::do_student_search() {
-  student_tree->clear_rows();
-  const auto found = store::search_students(trimmed_utf8(search_var->text()));
-  std::vector<ListRow> rows;
-  rows.reserve(found.size());
-  for (const auto& student : found)
-    rows.push_back({{q(student.reg_no), q(student.admission_no), q(student.student_name), q(student.gender),
-                     q(student.course), q(student.student_number)},
-                    {}});
-  student_tree->set_rows(std::move(rows));
+  // The first screenful is read and shown now; the rest follows a page per turn of the event loop,
+  // so a large institute's list neither delays the screen's first paint nor blocks the window.
+  const std::uint64_t search = ++searches;
+  const std::string query = trimmed_utf8(search_var->text());
+  const store::StudentSearchPage page = store::search_students_page(query, 0, kFirstRows);
+  student_tree->set_rows(list_rows(page.rows));
+  if (!page.done) list_next_page(query, page.next, search);
+}
+
+void StudentsScreen::list_next_page(std::string query, std::int64_t after, std::uint64_t search) {
+  delay(0, this, guarded(this, [this, query = std::move(query), after, search] {
+          if (search != searches) return;
+          const store::StudentSearchPage page = store::search_students_page(query, after, kPageRows);
+          for (ListRow& row : list_rows(page.rows)) student_tree->append_row(std::move(row));
+          if (!page.done) list_next_page(query, page.next, search);
+        }));
 }
 
 void StudentsScreen::open_edit_student_dialog() {
@@ -153,9 +229,9 @@ void StudentsScreen::handle_delete_student() {
   }
   const QString reg_no = student_tree->cell(row, 0);
   const QString name = student_tree->cell(row, kNameColumn);
-  const QString question =
-      QStringLiteral("Permanently delete student '%1' (%2)?\n%3")
-          .arg(name, reg_no, QStringLiteral("This will remove all attendance and fee records!"));
+  const QString question = QStringLiteral("Permanently delete student '%1' (%2)?\n%3")
+                               .arg(quoted(name), quoted(reg_no),
+                                    QStringLiteral("This will remove all attendance and fee records!"));
   if (!dialogs().ask_yes_no_default_no(this, QStringLiteral("Confirm Deletion"), question)) return;
   if (show_outcome(this, store::delete_student(reg_no.toStdString()), QStringLiteral("Deleted")))
     do_student_search();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "ui/shell/screen.h"
 
 class ListView;
@@ -23,20 +26,22 @@ class StudentsScreen : public Screen {
   void open_edit_student_dialog();
   // Deletes the topmost selected student after confirmation.
   void handle_delete_student();
-  // Opens Fee Billing for the topmost selected student, as after a search for its number.
+  // Opens Fee Billing for the exact registration number of the topmost selected student.
   void jump_to_fee_billing();
   // Fills the "Quick Registration" tab (when it is first shown).
   void build_student_registration(QWidget* parent);
 
+ private:
+  // Appends the page of the search `query` after the row `after`, on a later turn of the event
+  // loop, unless a newer search (or a refresh) has replaced the list meanwhile.
+  void list_next_page(std::string query, std::int64_t after, std::uint64_t search);
+
+  // Counts the searches listed, so that pages of an older one are dropped.
+  std::uint64_t searches = 0;
   QTabWidget* notebook = nullptr;
   QWidget* search_tab = nullptr;
   QWidget* registration_tab = nullptr;
-  // The bar's layout ends with the slot for the admin-only fee button.
-  QHBoxLayout* search_bar = nullptr;
   QLineEdit* search_var = nullptr;
-  QPushButton* search_btn = nullptr;
-  QPushButton* edit_btn = nullptr;
-  QPushButton* delete_btn = nullptr;
   // "➕ ADD FEE TO SELECTED": admin only; null (never built) for any other role.
   QPushButton* fee_btn = nullptr;
   ListView* student_tree = nullptr;

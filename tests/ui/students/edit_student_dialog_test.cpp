@@ -18,6 +18,13 @@ const char* const kEditable[] = {"admission_no",     "symbol_no", "academic_year
                                  "emergency_contact"};
 
 QList<EditStudentDialog*> open_dialogs(AttendanceApp* app) { return app->findChildren<EditStudentDialog*>(); }
+// The dialog's entry of a StudentRecord field, by the field's name.
+QLineEdit* field(QWidget* dialog, const char* name) {
+  return dialog->findChild<QLineEdit*>(QString::fromUtf8(name));
+}
+QPushButton* update_button(QWidget* dialog) {
+  return dialog->findChild<QPushButton*>(QStringLiteral("update_btn"));
+}
 
 TEST_F(EditTest, OpensForTheTopmostSelectedRowWithStoredValuesAndNullsEmpty) {
   store::StudentRecord old_row = student("S-2", "Ram Thapa");
@@ -30,7 +37,7 @@ TEST_F(EditTest, OpensForTheTopmostSelectedRowWithStoredValuesAndNullsEmpty) {
 
   click_row(2);
   click_row(1, Qt::ControlModifier);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
 
   ASSERT_EQ(open_dialogs(app).size(), 1);
   EditStudentDialog* dialog = open_dialogs(app).front();
@@ -41,35 +48,35 @@ TEST_F(EditTest, OpensForTheTopmostSelectedRowWithStoredValuesAndNullsEmpty) {
   // 900 x 700, held to the screen (the test screen is 800 px wide).
   const QSize frame = dialog->frameGeometry().size() - dialog->size();
   EXPECT_EQ(dialog->size(), QSize(900, 700).boundedTo(available_area(dialog).size() - frame));
-  EXPECT_EQ(dialog->entries.size(), 14u);
-  EXPECT_EQ(dialog->entry("reg_no")->text(), "S-2");
-  EXPECT_FALSE(dialog->entry("reg_no")->isEnabled());
-  EXPECT_EQ(dialog->entry("student_name")->text(), "Ram Thapa");
-  EXPECT_EQ(dialog->entry("gender")->text(), "Female");
-  EXPECT_EQ(dialog->entry("see_grade")->text(), "A");
+  EXPECT_EQ(dialog->findChildren<QLineEdit*>().size(), 14);
+  EXPECT_EQ(field(dialog, "reg_no")->text(), "S-2");
+  EXPECT_FALSE(field(dialog, "reg_no")->isEnabled());
+  EXPECT_EQ(field(dialog, "student_name")->text(), "Ram Thapa");
+  EXPECT_EQ(field(dialog, "gender")->text(), "Female");
+  EXPECT_EQ(field(dialog, "see_grade")->text(), "A");
   for (const char* null_field : {"see_year", "father_name", "emergency_contact"})
-    EXPECT_TRUE(dialog->entry(null_field)->text().isEmpty()) << null_field;
+    EXPECT_TRUE(field(dialog, null_field)->text().isEmpty()) << null_field;
   EXPECT_TRUE(boxes->shown.empty());
 
   // Another press opens a second window beside the first.
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   EXPECT_EQ(open_dialogs(app).size(), 2);
 }
 
 TEST_F(EditTest, SaveWritesTextsAsTypedKeepsNumberAndPhotoAndRefreshesTheList) {
   register_all({student("S-1", "Sita Rai"), student("S-2", "Ram Thapa")});
   open_screen();
-  retype(screen->search_var, "S-");
-  QTest::keyClick(screen->search_var, Qt::Key_Return);
+  retype(search_entry(), "S-");
+  QTest::keyClick(search_entry(), Qt::Key_Return);
   click_row(0);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   ASSERT_EQ(open_dialogs(app).size(), 1);
   QPointer<EditStudentDialog> dialog = open_dialogs(app).front();
 
-  retype(dialog->entry("student_name"), "  Sita  Rai Sharma ");
-  retype(dialog->entry("address"), "");
-  retype(dialog->entry("see_grade"), " B+");
-  click(dialog->update_btn);
+  retype(field(dialog, "student_name"), "  Sita  Rai Sharma ");
+  retype(field(dialog, "address"), "");
+  retype(field(dialog, "see_grade"), " B+");
+  click(update_button(dialog));
 
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].kind, "info");
@@ -83,7 +90,7 @@ TEST_F(EditTest, SaveWritesTextsAsTypedKeepsNumberAndPhotoAndRefreshesTheList) {
   EXPECT_EQ(store::get_student("S-2"), student("S-2", "Ram Thapa"));
   settle();
   EXPECT_TRUE(dialog.isNull());
-  EXPECT_EQ(screen->student_tree->cell(0, 2), "  Sita  Rai Sharma ");
+  EXPECT_EQ(tree()->cell(0, 2), "  Sita  Rai Sharma ");
   EXPECT_EQ(listed_reg_nos(), QStringList({"S-1", "S-2"}));
 }
 
@@ -94,9 +101,9 @@ TEST_F(EditTest, SavingUnchangedRewritesTheSameValuesAndEmptiesNulls) {
   register_all({old_row});
   open_screen();
   click_row(0);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   ASSERT_EQ(open_dialogs(app).size(), 1);
-  click(open_dialogs(app).front()->update_btn);
+  click(update_button(open_dialogs(app).front()));
 
   EXPECT_EQ(boxes->last().text, "Student updated successfully!");
   store::StudentRecord expected = old_row;
@@ -109,14 +116,14 @@ TEST_F(EditTest, FailedUpdateShowsTheStoreMessageAndKeepsTheDialogAsTyped) {
   register_all({student("S-1", "Sita Rai")});
   open_screen();
   click_row(0);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   ASSERT_EQ(open_dialogs(app).size(), 1);
   QPointer<EditStudentDialog> dialog = open_dialogs(app).front();
   run_sql(
       "CREATE TRIGGER frozen BEFORE UPDATE ON students BEGIN SELECT RAISE(ABORT, 'records are frozen'); END");
 
-  retype(dialog->entry("student_name"), "Changed");
-  click(dialog->update_btn);
+  retype(field(dialog, "student_name"), "Changed");
+  click(update_button(dialog));
   settle();
 
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -125,7 +132,7 @@ TEST_F(EditTest, FailedUpdateShowsTheStoreMessageAndKeepsTheDialogAsTyped) {
   EXPECT_EQ(boxes->shown[0].text, "records are frozen");
   ASSERT_FALSE(dialog.isNull());
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(dialog->entry("student_name")->text(), "Changed");
+  EXPECT_EQ(field(dialog, "student_name")->text(), "Changed");
   EXPECT_EQ(store::get_student("S-1"), student("S-1", "Sita Rai"));
 }
 
@@ -133,13 +140,13 @@ TEST_F(EditTest, StudentRemovedMeanwhileIsNeitherOpenedNorReportedAsUpdated) {
   register_all({student("S-1", "Sita Rai"), student("S-2", "Ram Thapa")});
   open_screen();
   click_row(1);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   ASSERT_EQ(open_dialogs(app).size(), 1);
   QPointer<EditStudentDialog> dialog = open_dialogs(app).front();
 
   // Removed while the window is open: saving must not claim success for a record that is gone.
   ASSERT_TRUE(store::delete_student("S-2").ok);
-  click(dialog->update_btn);
+  click(update_button(dialog));
   settle();
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].kind, "error");
@@ -152,7 +159,7 @@ TEST_F(EditTest, StudentRemovedMeanwhileIsNeitherOpenedNorReportedAsUpdated) {
   boxes->shown.clear();
   ASSERT_TRUE(store::delete_student("S-1").ok);
   click_row(0);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   EXPECT_TRUE(boxes->shown.empty());
   EXPECT_EQ(open_dialogs(app).size(), 1);
 }
@@ -161,34 +168,34 @@ TEST_F(EditTest, SaveRefreshesOnlyTheStudentsScreenShownAtThatMoment) {
   register_all({student("S-1", "Sita Rai"), student("S-2", "Ram Thapa")});
   open_screen();
   click_row(0);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   click_row(1);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   ASSERT_EQ(open_dialogs(app).size(), 2);
   QPointer<EditStudentDialog> first = open_dialogs(app).at(0);
   QPointer<EditStudentDialog> second = open_dialogs(app).at(1);
-  if (first->entry("reg_no")->text() != "S-1") std::swap(first, second);
+  if (field(first, "reg_no")->text() != "S-1") std::swap(first, second);
 
   // Another screen is shown: the save stores, and there is no list to refresh.
   app->clear_main_content();
-  retype(first->entry("student_name"), "Sita R.");
-  click(first->update_btn);
+  retype(field(first, "student_name"), "Sita R.");
+  click(update_button(first));
   settle();
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(store::get_student("S-1")->student_name, "Sita R.");
 
   // A new Students screen, filtered: the later save refreshes that one with its search text.
   open_screen();
-  retype(screen->search_var, "ram");
-  QTest::keyClick(screen->search_var, Qt::Key_Return);
+  retype(search_entry(), "ram");
+  QTest::keyClick(search_entry(), Qt::Key_Return);
   register_all({student("S-3", "Ramesh KC")});
   ASSERT_EQ(listed_reg_nos(), QStringList({"S-2"}));
-  retype(second->entry("student_name"), "Ram T.");
-  click(second->update_btn);
+  retype(field(second, "student_name"), "Ram T.");
+  click(update_button(second));
   settle();
   EXPECT_TRUE(second.isNull());
   EXPECT_EQ(listed_reg_nos(), QStringList({"S-2", "S-3"}));
-  EXPECT_EQ(screen->student_tree->cell(0, 2), "Ram T.");
+  EXPECT_EQ(tree()->cell(0, 2), "Ram T.");
   EXPECT_EQ(store::get_student("S-2")->student_name, "Ram T.");
 }
 
@@ -196,11 +203,11 @@ TEST_F(EditTest, EveryEditableEntryReachesItsOwnField) {
   register_all({student("S-1", "Sita Rai")});
   open_screen();
   click_row(0);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   ASSERT_EQ(open_dialogs(app).size(), 1);
   EditStudentDialog* dialog = open_dialogs(app).front();
-  for (const char* field : kEditable) retype(dialog->entry(field), QString("new ") + field);
-  click(dialog->update_btn);
+  for (const char* name : kEditable) retype(field(dialog, name), QString("new ") + name);
+  click(update_button(dialog));
 
   const auto stored = store::get_student("S-1");
   ASSERT_TRUE(stored.has_value());
@@ -228,7 +235,7 @@ TEST_F(EditTest, EachLabelStandsBesideTheEntryOfItsField) {
   register_all({student("S-1", "Sita Rai")});
   open_screen();
   click_row(0);
-  click(screen->edit_btn);
+  click(button("edit_btn"));
   ASSERT_EQ(open_dialogs(app).size(), 1);
   EditStudentDialog* dialog = open_dialogs(app).front();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -248,13 +255,13 @@ TEST_F(EditTest, EachLabelStandsBesideTheEntryOfItsField) {
                                                       {"Mother's Name:", "mother_name"},
                                                       {"Emergency Contact:", "emergency_contact"}};
   int previous_y = -1;
-  for (const auto& [text, field] : rows) {
+  for (const auto& [text, name] : rows) {
     QLabel* label = nullptr;
     for (QLabel* candidate : dialog->findChildren<QLabel*>())
       if (candidate->text() == QString::fromUtf8(text)) label = candidate;
     ASSERT_NE(label, nullptr) << text;
-    QLineEdit* input = dialog->entry(field);
-    ASSERT_NE(input, nullptr) << field;
+    QLineEdit* input = field(dialog, name);
+    ASSERT_NE(input, nullptr) << name;
     const int label_y = label->mapTo(dialog, label->rect().center()).y();
     const int input_y = input->mapTo(dialog, input->rect().center()).y();
     EXPECT_NEAR(label_y, input_y, 3) << text;

@@ -14,16 +14,20 @@ class RegistrationTest : public StudentsFixture {
  protected:
   // The form is built when its tab is first opened, so the user's first step is to open it.
   RegistrationForm* form() const {
-    if (!screen->registration) click_tab(screen->notebook, 1);
-    EXPECT_NE(screen->registration, nullptr);
-    return screen->registration;
+    if (notebook()->currentIndex() != 1) click_tab(notebook(), 1);
+    return find<RegistrationForm>(QStringLiteral("registration_form"));
   }
-  QLineEdit* entry(const char* key) const { return qobject_cast<QLineEdit*>(form()->stu_vars.at(key)); }
-  QComboBox* combo(const char* key) const { return qobject_cast<QComboBox*>(form()->stu_vars.at(key)); }
+  // The form's input of a students column; the edit dialog names its entries alike.
+  QWidget* input(const char* key) const { return form()->findChild<QWidget*>(QString::fromUtf8(key)); }
+  QLineEdit* entry(const char* key) const { return qobject_cast<QLineEdit*>(input(key)); }
+  QComboBox* combo(const char* key) const { return qobject_cast<QComboBox*>(input(key)); }
+  QLineEdit* fee_entry() const { return form()->findChild<QLineEdit*>(QStringLiteral("initial_fee_var")); }
+  QLabel* photo_box() const { return form()->findChild<QLabel*>(QStringLiteral("photo_box")); }
+  QPushButton* upload() const { return form()->findChild<QPushButton*>(QStringLiteral("upload_btn")); }
 
   void type(const char* key, const QString& text) const { QTest::keyClicks(entry(key), text); }
-  void type_fee(const QString& text) const { QTest::keyClicks(form()->initial_fee_var, text); }
-  void save() const { click(form()->save_btn); }
+  void type_fee(const QString& text) const { QTest::keyClicks(fee_entry(), text); }
+  void save() const { click(form()->findChild<QPushButton*>(QStringLiteral("save_btn"))); }
 
   std::vector<store::FeeListingRow> fees_of(const std::string& reg_no) const {
     std::vector<store::FeeListingRow> found;
@@ -71,17 +75,17 @@ TEST_F(RegistrationTest, EachLabelHeadsTheInputOfItsKeyInItsPanel) {
     QLabel* title = label_with(QString::fromUtf8(f.panel));
     ASSERT_NE(label, nullptr) << f.label;
     ASSERT_NE(title, nullptr) << f.panel;
-    QWidget* input = form()->stu_vars.at(f.key);
-    EXPECT_EQ(input->parentWidget(), label->parentWidget()) << f.label;
+    QWidget* field_input = input(f.key);
+    ASSERT_NE(field_input, nullptr) << f.key;
+    EXPECT_EQ(field_input->parentWidget(), label->parentWidget()) << f.label;
     // The title strip is a child of its panel frame, which also holds the panel's fields.
     QWidget* panel = title->parentWidget();
-    EXPECT_TRUE(panel->isAncestorOf(input)) << f.label << " under " << f.panel;
+    EXPECT_TRUE(panel->isAncestorOf(field_input)) << f.label << " under " << f.panel;
   }
 }
 
 TEST_F(RegistrationTest, StartsWithFourteenInputsAndTheDropDownsOnTheirFirstChoice) {
   open_screen();
-  ASSERT_EQ(form()->stu_vars.size(), 14u);
   for (const char* key : kEntries) {
     ASSERT_NE(entry(key), nullptr) << key;
     EXPECT_TRUE(entry(key)->text().isEmpty()) << key;
@@ -98,8 +102,7 @@ TEST_F(RegistrationTest, StartsWithFourteenInputsAndTheDropDownsOnTheirFirstChoi
     EXPECT_EQ(offered, choices) << key;
     EXPECT_EQ(combo(key)->currentIndex(), 0) << key;
   }
-  EXPECT_EQ(form()->photo_box->text(), "PHOTO");
-  EXPECT_TRUE(form()->stu_photo_path.isEmpty());
+  EXPECT_EQ(photo_box()->text(), "PHOTO");
 }
 
 TEST_F(RegistrationTest, WithoutCoursesTheCourseStartsEmptyAndIsStoredEmpty) {
@@ -118,12 +121,12 @@ TEST_F(RegistrationTest, WithoutCoursesTheCourseStartsEmptyAndIsStoredEmpty) {
 TEST_F(RegistrationTest, SaveStoresTrimmedTextsClearsEntriesAndKeepsDropDownsAndPhoto) {
   open_screen();
   boxes->file_names.push_back(" /home/office/My Photos/sita .png");
-  click(form()->upload_btn);
+  click(upload());
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].kind, "open_file");
   EXPECT_EQ(boxes->shown[0].title, "Select Photo");
   EXPECT_EQ(boxes->shown[0].text, "Image Files (*.png *.jpg *.jpeg *.gif)");
-  EXPECT_EQ(form()->photo_box->text(), "SELECTED");
+  EXPECT_EQ(photo_box()->text(), "SELECTED");
 
   QTest::keyClick(combo("academic_year"), Qt::Key_Down);
   QTest::keyClick(combo("gender"), Qt::Key_Down);
@@ -166,11 +169,11 @@ TEST_F(RegistrationTest, SaveStoresTrimmedTextsClearsEntriesAndKeepsDropDownsAnd
   EXPECT_EQ(store::get_student("R-10"), expected);
 
   for (const char* key : kEntries) EXPECT_TRUE(entry(key)->text().isEmpty()) << key;
-  EXPECT_TRUE(form()->initial_fee_var->text().isEmpty());
+  EXPECT_TRUE(fee_entry()->text().isEmpty());
   EXPECT_EQ(combo("academic_year")->currentText(), "2082");
   EXPECT_EQ(combo("gender")->currentText(), "Female");
   EXPECT_EQ(combo("course")->currentText(), "Management");
-  EXPECT_EQ(form()->photo_box->text(), "SELECTED");
+  EXPECT_EQ(photo_box()->text(), "SELECTED");
   EXPECT_EQ(listed_reg_nos(), QStringList({"R-10"}));
 
   // The next student, saved without choosing anything again, gets the same choices and photo.
@@ -188,17 +191,15 @@ TEST_F(RegistrationTest, SaveStoresTrimmedTextsClearsEntriesAndKeepsDropDownsAnd
 
 TEST_F(RegistrationTest, CancelledPhotoChoiceChangesNothingAndALaterChoiceReplacesThePath) {
   open_screen();
-  click(form()->upload_btn);
-  EXPECT_EQ(form()->photo_box->text(), "PHOTO");
-  EXPECT_TRUE(form()->stu_photo_path.isEmpty());
+  click(upload());
+  EXPECT_EQ(photo_box()->text(), "PHOTO");
 
   boxes->file_names.push_back("/a/first.png");
-  click(form()->upload_btn);
+  click(upload());
   boxes->file_names.push_back("/a/second.jpg");
-  click(form()->upload_btn);
-  click(form()->upload_btn);  // cancelled: the second choice stays
-  EXPECT_EQ(form()->stu_photo_path, "/a/second.jpg");
-  EXPECT_EQ(form()->photo_box->text(), "SELECTED");
+  click(upload());
+  click(upload());  // cancelled: the second choice stays
+  EXPECT_EQ(photo_box()->text(), "SELECTED");
 
   type("reg_no", "P-1");
   save();
@@ -273,7 +274,7 @@ TEST_F(RegistrationTest, RefusedSavesStoreNothingAndKeepTheForm) {
   EXPECT_EQ(store::search_students().size(), 1u);
   EXPECT_EQ(entry("reg_no")->text(), "   ");
   EXPECT_EQ(entry("student_name")->text(), "Nobody");
-  EXPECT_EQ(form()->initial_fee_var->text(), "1500");
+  EXPECT_EQ(fee_entry()->text(), "1500");
 
   // Existing number: neither the student nor the fee is stored.
   retype(entry("reg_no"), " D-1 ");
@@ -286,7 +287,7 @@ TEST_F(RegistrationTest, RefusedSavesStoreNothingAndKeepTheForm) {
   EXPECT_TRUE(store::get_all_fees().empty());
   EXPECT_EQ(entry("reg_no")->text(), " D-1 ");
   EXPECT_EQ(entry("student_name")->text(), "Nobody");
-  EXPECT_EQ(form()->initial_fee_var->text(), "1500");
+  EXPECT_EQ(fee_entry()->text(), "1500");
 }
 
 TEST_F(RegistrationTest, OutrightStoreFailureShowsExceptionAndSkipsTheRest) {
@@ -303,7 +304,7 @@ TEST_F(RegistrationTest, OutrightStoreFailureShowsExceptionAndSkipsTheRest) {
   EXPECT_EQ(boxes->shown[0].text, "fees are closed");
   EXPECT_TRUE(store::get_student("X-1").has_value());
   EXPECT_EQ(entry("student_name")->text(), "Sita Rai");
-  EXPECT_EQ(form()->initial_fee_var->text(), "1500");
+  EXPECT_EQ(fee_entry()->text(), "1500");
   EXPECT_TRUE(listed_reg_nos().isEmpty());
 
   // The students table cannot be written at all.

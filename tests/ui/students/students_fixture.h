@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 #include <ostream>
@@ -50,16 +51,26 @@ class StudentsFixture : public testsupport::ScreenFixture {
     return screen;
   }
 
+  ListView* tree() const { return find<ListView>(QStringLiteral("student_tree")); }
+  QLineEdit* search_entry() const { return find<QLineEdit>(QStringLiteral("search_var")); }
+  QPushButton* button(const char* name) const { return find<QPushButton>(QString::fromUtf8(name)); }
+  QTabWidget* notebook() const { return find<QTabWidget>(QStringLiteral("notebook")); }
+
   QStringList listed_reg_nos() const {
     QStringList regs;
-    for (int row = 0; row < screen->student_tree->row_count(); ++row)
-      regs << screen->student_tree->cell(row, 0);
+    for (int row = 0; row < tree()->row_count(); ++row) regs << tree()->cell(row, 0);
     return regs;
+  }
+
+  // Types a search text and presses Return, as the user would.
+  void search_for(const QString& text) const {
+    retype(search_entry(), text);
+    QTest::keyClick(search_entry(), Qt::Key_Return);
   }
 
   // Clicks a row of the list as the user would; Ctrl adds it to the selection.
   void click_row(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    ScreenFixture::click_row(screen->student_tree, row, modifiers);
+    ScreenFixture::click_row(tree(), row, modifiers);
   }
 
   StudentsScreen* screen = nullptr;
