@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QUrl>
 
@@ -44,6 +46,10 @@ class RealDialogs final : public DialogService {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 #endif
   }
+  bool choose_printer(QWidget* parent, QPrinter& printer) override {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  }
 };
 
 std::unique_ptr<DialogService>& installed() {
@@ -52,6 +58,8 @@ std::unique_ptr<DialogService>& installed() {
 }
 
 }  // namespace
+
+bool DialogService::choose_printer(QWidget*, QPrinter&) { return false; }
 
 DialogService& dialogs() {
   static RealDialogs real;
