@@ -23,7 +23,7 @@ FeeBillingScreen::FeeBillingScreen(const ScreenContext& context, const QString& 
 
   fee_notebook = build_notebook(column, QStringLiteral("fee_notebook"), {10, 5, 10, 5});
   collection = add_tab(fee_notebook, QStringLiteral("Fee Collection"), QStringLiteral("fee_collection_tab"),
-                       new FeeCollectionTab(navigator().host(), nullptr));
+                       new FeeCollectionTab(navigator().host(), context.user, nullptr));
   QWidget* history_page =
       add_tab(fee_notebook, QStringLiteral("Billing History"), QStringLiteral("billing_history_tab"));
   QWidget* setup_page =
@@ -34,15 +34,13 @@ FeeBillingScreen::FeeBillingScreen(const ScreenContext& context, const QString& 
   build_course_and_fee_setup_view(setup_page);
   connect(collection, &FeeCollectionTab::receipt_saved, this,
           guarded(this, [this] { history->load_billing_history(); }));
-  // Opened for one student (the Students screen's fee button): as after a search for the number.
-  if (!reg_no.isEmpty()) {
-    collection->fee_search_var->setEditText(reg_no);
-    collection->load_fee_student_profile();
-  }
+  // Opened for one student (the Students screen's fee button): that registration number exactly,
+  // never a name that merely contains it.
+  if (!reg_no.isEmpty()) collection->load_student(reg_no);
 }
 
 void FeeBillingScreen::build_billing_history_view(QWidget* tab) {
-  history = new BillingHistoryTab(nullptr);
+  history = new BillingHistoryTab(navigator().host(), nullptr);
   fill_page(tab, history);
 }
 

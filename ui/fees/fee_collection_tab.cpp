@@ -19,6 +19,7 @@
 #include "common/dates.h"
 #include "common/text_forms.h"
 #include "store/fees.h"
+#include "store/receipts.h"
 #include "store/students.h"
 #include "ui/fees/documents.h"
 #include "ui/fees/receipt_preview.h"
@@ -97,7 +98,8 @@ QString FeeCollectionTab::profile_value(const char* key) const {
   return profile_labels.value(QLatin1String(key))->text();
 }
 
-FeeCollectionTab::FeeCollectionTab(QWidget* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+FeeCollectionTab::FeeCollectionTab(QWidget* owner, const QString& user, QWidget* parent)
+    : QWidget(parent), owner_(owner), user_(user) {
   setObjectName(QStringLiteral("fee_collection"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -133,6 +135,9 @@ FeeCollectionTab::FeeCollectionTab(QWidget* owner, QWidget* parent) : QWidget(pa
   // Every key release recomputes, whatever the key; Net Payable and Balance only show results.
   for (QLineEdit* typed : {pay_vars.total_dues, pay_vars.discount, pay_vars.received})
     typed->installEventFilter(this);
+  // Typing a new payment ends PRINT's hold on the receipt just saved.
+  for (QLineEdit* entry : pay_vars.all())
+    connect(entry, &QLineEdit::textEdited, this, guarded(this, [this] { _forget_saved_receipt(); }));
 }
 
 QWidget* FeeCollectionTab::_build_search_strip() {
@@ -154,7 +159,7 @@ QWidget* FeeCollectionTab::_build_search_strip() {
 
   row->addSpacing(20);
   row->addWidget(bold_label(QStringLiteral("Receipt #:")));
-  receipt_entry = new QLineEdit(QStringLiteral("7165"));
+  receipt_entry = new QLineEdit(q(store::next_receipt_number()));
   receipt_entry->setObjectName(QStringLiteral("receipt_entry"));
   receipt_entry->setFixedWidth(entry_width(receipt_entry, 10));
   row->addWidget(receipt_entry);
@@ -287,6 +292,12 @@ QWidget* FeeCollectionTab::_build_summary_box() {
   print_btn = button(QStringLiteral("🖨 PRINT"), QStringLiteral("print_btn"), palette::caption_grey);
   column->addSpacing(3);
   clear_btn = button(QStringLiteral("🔄 CLEAR FORM"), QStringLiteral("clear_btn"), palette::warning);
+  column->addSpacing(8);
+  save_status = make_label(QString(), helvetica(10, true), QLatin1String(palette::success),
+                           QLatin1String(palette::screen_background));
+  save_status->setObjectName(QStringLiteral("save_status"));
+  save_status->setAlignment(Qt::AlignCenter);
+  column->addWidget(save_status);
   column->addStretch(1);
   return box;
 }
@@ -313,30 +324,59 @@ void FeeCollectionTab::load_fee_student_profile() {
                      QStringLiteral("No student matches the search query."));
       return;
     }
-    const store::StudentRecord& s = *found;
-    const QString values[] = {q(s.reg_no),          q(s.student_name),      q(s.course),
-                              q(s.symbol_no),       or_dash(s.father_name), or_dash(s.mother_name),
-                              q(s.address),         q(s.admission_no),      q(s.academic_year),
-                              q(s.gender),          q(s.student_number),    or_dash(s.emergency_contact),
-                              or_empty(s.see_year), or_empty(s.see_grade)};
-    const auto& keys = profile_keys();
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      profile_labels.value(QLatin1String(keys[i]))->setText(values[i]);
-
-    dues_tree->clear_rows();
-    const double fee = store::get_course_fee(s.course);
-    const double paid = store::get_student_total_paid(s.reg_no);
-    const double balance = fee - paid;
-    dues_tree->append_row(
-        {{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)), amount_text(fee),
-          amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
-         {}});
-    pay_vars.total_dues->setText(amount_text(balance));
-    pay_vars.net_payable->setText(amount_text(balance));
-    update_fee_summary();
+    _show_student(*found);
   } catch (const std::exception& e) {
     dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
   }
+}
+
+void FeeCollectionTab::load_student(const QString& reg_no) {
+  fee_search_var->setEditText(reg_no);
+  try {
+    _reload_student(u(reg_no));
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  }
+}
+
+void FeeCollectionTab::_reload_student(const std::string& reg_no) {
+  const std::optional<store::StudentRecord> found = store::get_student(reg_no);
+  if (!found) {
+    dialogs().info(this, QStringLiteral("Not Found"), QStringLiteral("No student matches the search query."));
+    return;
+  }
+  _show_student(*found);
+}
+
+void FeeCollectionTab::_show_student(const store::StudentRecord& s) {
+  const QString values[] = {q(s.reg_no),          q(s.student_name),      q(s.course),
+                            q(s.symbol_no),       or_dash(s.father_name), or_dash(s.mother_name),
+                            q(s.address),         q(s.admission_no),      q(s.academic_year),
+                            q(s.gender),          q(s.student_number),    or_dash(s.emergency_contact),
+                            or_empty(s.see_year), or_empty(s.see_grade)};
+  // Read before anything is shown: a failing read leaves the student shown before.
+  const double fee = store::get_course_fee(s.course);
+  const double paid = store::get_student_total_paid(s.reg_no);
+  const double balance = fee - paid;
+
+  const auto& keys = profile_keys();
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    profile_labels.value(QLatin1String(keys[i]))->setText(values[i]);
+  dues_tree->clear_rows();
+  dues_tree->append_row({{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)),
+                          amount_text(fee), amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
+                         {}});
+  pay_vars.total_dues->setText(amount_text(balance));
+  pay_vars.net_payable->setText(amount_text(balance));
+  student_ = s;
+  loaded_dues_ = balance;
+  _forget_saved_receipt();
+  update_fee_summary();
+}
+
+void FeeCollectionTab::_forget_saved_receipt() {
+  saved_receipt_no_.reset();
+  save_status->clear();
 }
 
 void FeeCollectionTab::update_fee_summary() {
@@ -353,15 +393,8 @@ void FeeCollectionTab::update_fee_summary() {
   dues_tree->set_cell(0, kBalColumn, amount_text(balance));
 }
 
-FeeCollectionTab::SavedReceipt FeeCollectionTab::_current_receipt() const {
-  return {receipt_entry->text(), profile_value("Reg No:"), pay_vars.total_dues->text(),
-          pay_vars.discount->text(), pay_vars.received->text()};
-}
-
 void FeeCollectionTab::save_receipt() {
-  const QString receipt_no = receipt_entry->text();
-  const QString reg_no = profile_value("Reg No:");
-  if (reg_no.isEmpty() || reg_no == kNoValue) {
+  if (!student_) {
     dialogs().error(this, QStringLiteral("Error"),
                     QStringLiteral("Please search and select a student first."));
     return;
@@ -370,51 +403,75 @@ void FeeCollectionTab::save_receipt() {
   const QString discount_text = trimmed(pay_vars.discount->text());
   const std::optional<double> received = saved_amount(received_text);
   const std::optional<double> discount = saved_amount(discount_text);
-  if (!received || !discount) {
-    const QString what = !received ? QStringLiteral("Received amount is not a number: %1").arg(received_text)
-                                   : QStringLiteral("Discount amount is not a number: %1").arg(discount_text);
+  const std::optional<double> total = summary_amount(pay_vars.total_dues);
+  if (!received || !discount || !total) {
+    const QString what =
+        !received   ? QStringLiteral("Received amount is not a number: %1").arg(received_text)
+        : !discount ? QStringLiteral("Discount amount is not a number: %1").arg(discount_text)
+                    : QStringLiteral("Total Dues is not a number: %1").arg(pay_vars.total_dues->text());
     dialogs().error(this, QStringLiteral("Exception"), what);
     return;
   }
 
-  const SavedReceipt receipt = _current_receipt();
-  const bool stores = *received > 0 || *discount > 0;
-  // The same receipt again would store the same payment twice.
-  if (stores && last_saved_ == receipt &&
-      !dialogs().ask_yes_no(
-          this, QStringLiteral("Confirm"),
-          QStringLiteral("Receipt %1 has been saved already. Save it again?").arg(receipt_no)))
-    return;
+  store::NewReceipt receipt;
+  receipt.receipt_no = u(receipt_entry->text());
+  receipt.receipt_date = u(fee_date_entry->text());
+  receipt.reg_no = student_->reg_no;
+  receipt.loaded_dues = loaded_dues_;
+  // The summary's own arithmetic, as the tab shows it after every key.
+  receipt.total_dues = *total;
+  receipt.discount = *discount;
+  receipt.net_payable = *total - *discount;
+  receipt.received = *received;
+  receipt.balance = receipt.net_payable - *received;
+  receipt.month = u(month_cb->currentText());
+  receipt.pay_method = u(pay_method_cb->currentText());
+  receipt.particulars = u(particulars_ent->text());
+  receipt.dues_particulars = "Monthly Fee (" + student_->course + ")";
+  receipt.saved_by = u(user_);
 
-  // Entries carry the clock's date; the Date entry only reaches the printed receipt.
-  const std::string today = common::date_text(common::today_local());
-  std::vector<store::NewFeeEntry> entries;
-  if (*received > 0)
-    entries.push_back({u(reg_no), *received, "Fee Payment (Rcpt: " + u(receipt_no) + ")", today, "Paid"});
-  if (*discount > 0) entries.push_back({u(reg_no), *discount, "Discount Granted", today, "Discount"});
-  if (!entries.empty()) {
-    try {
-      store::add_fees(entries);  // both or neither
-    } catch (const std::exception& e) {
-      dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  store::ReceiptSaveResult result;
+  try {
+    result = store::save_receipt(receipt);
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    return;
+  }
+  const QString message = q(result.message);
+  switch (result.status) {
+    case store::ReceiptSaveStatus::saved:
+      break;
+    case store::ReceiptSaveStatus::dues_changed:
+      if (dialogs().ask_yes_no(this, QStringLiteral("Dues Changed"), message))
+        _reload_student(receipt.reg_no);
       return;
-    }
-    last_saved_ = receipt;
+    case store::ReceiptSaveStatus::nothing_to_store:
+      dialogs().warning(this, QStringLiteral("Warning"), message);
+      return;
+    case store::ReceiptSaveStatus::number_exists:
+    case store::ReceiptSaveStatus::student_missing:
+    case store::ReceiptSaveStatus::no_number:
+    case store::ReceiptSaveStatus::not_a_number:
+      dialogs().error(this, QStringLiteral("Error"), message);
+      return;
   }
 
   dialogs().info(this, QStringLiteral("Success"),
-                 QStringLiteral("Receipt %1 saved successfully!").arg(receipt_no));
-  load_fee_student_profile();
-  // The profile and the dues row now count what was just stored; the summary goes on showing
-  // the receipt as saved (the dues before it), so it is not deducted a second time and PRINT
-  // prints the receipt just saved.
-  if (stores && profile_value("Reg No:") == reg_no) {
-    pay_vars.total_dues->setText(receipt.total_dues);
-    pay_vars.discount->setText(receipt.discount);
-    pay_vars.received->setText(receipt.received);
-    update_fee_summary();
-  }
+                 QStringLiteral("Receipt %1 saved successfully!").arg(q(result.receipt_no)));
+  // Where the student stands now: the dues after this receipt, and an empty payment, so nothing
+  // invites paying the same twice.
   emit receipt_saved();
+  try {
+    _reload_student(receipt.reg_no);
+    pay_vars.received->clear();
+    pay_vars.discount->clear();
+    update_fee_summary();
+    receipt_entry->setText(q(store::next_receipt_number()));
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  }
+  saved_receipt_no_ = result.receipt_no;
+  save_status->setText(QStringLiteral("✅ Receipt %1 saved.").arg(q(result.receipt_no)));
 }
 
 void FeeCollectionTab::clear_fee_form() {
@@ -422,24 +479,41 @@ void FeeCollectionTab::clear_fee_form() {
   for (QLabel* value : std::as_const(profile_labels)) value->setText(kNoValue);
   dues_tree->clear_rows();
   for (QLineEdit* entry : pay_vars.all()) entry->setText(QStringLiteral("0.00"));
-  last_saved_.reset();
+  student_.reset();
+  loaded_dues_ = 0.0;
+  _forget_saved_receipt();
   update_fee_summary();
 }
 
 void FeeCollectionTab::print_receipt() {
-  const QString reg_no = profile_value("Reg No:");
-  if (reg_no.isEmpty() || reg_no == kNoValue) {
+  if (!student_) {
     dialogs().error(this, QStringLiteral("Error"),
                     QStringLiteral("Nothing to print. Please select a student."));
     return;
   }
+  if (saved_receipt_no_) {
+    // The receipt as stored, the same bytes as every reprint; its file carries its own number.
+    std::optional<store::Receipt> stored;
+    try {
+      stored = store::get_receipt(*saved_receipt_no_);
+    } catch (const std::exception& e) {
+      dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+      return;
+    }
+    if (stored) {
+      auto* preview =
+          new ReceiptPreview(owner_, q(receipt_text(receipt_fields(*stored))), q(stored->receipt_no), {});
+      preview->show();
+      return;
+    }
+  }
   ReceiptFields fields;
   fields.receipt_no = u(receipt_entry->text());
   fields.date = u(fee_date_entry->text());
-  fields.reg_no = u(reg_no);
-  fields.student_name = u(profile_value("Name:"));
-  fields.course = u(profile_value("Class:"));
-  fields.symbol_no = u(profile_value("Symbol No:"));
+  fields.reg_no = student_->reg_no;
+  fields.student_name = student_->student_name;
+  fields.course = student_->course;
+  fields.symbol_no = student_->symbol_no;
   for (int row = 0; row < dues_tree->row_count(); ++row)
     fields.dues.push_back({u(dues_tree->cell(row, 1)), u(dues_tree->cell(row, kBalColumn))});
   fields.total_dues = u(pay_vars.total_dues->text());

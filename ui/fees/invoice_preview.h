@@ -18,6 +18,8 @@ class InvoicePreview : public QWidget {
 
   QLabel* document = nullptr;
   QPushButton* save_btn = nullptr;
+  QPushButton* print_btn = nullptr;  // "🖨 PRINT…": the system print dialog
+  QPushButton* pdf_btn = nullptr;    // "📄 PDF…"
   QPushButton* close_btn = nullptr;
 
  private:

@@ -1,12 +1,14 @@
 #include "ui/fees/document_export.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -110,12 +112,18 @@ TEST_F(DocumentExportTest, SavesIntoANewPrintsFolderThenReportsAndOpensTheFile) 
   EXPECT_EQ(boxes->shown[1], (ShownDialog{"open_with", {}, "prints/receipt_7165.txt", {}}));
 
   // The folder is reused and a second save of the same name leaves only the later text; a
-  // failure to start the opener goes unmentioned.
+  // receipt names its absolute path, and an opener that cannot be started is told with the path.
   boxes->open_succeeds = false;
-  EXPECT_TRUE(export_invoice_to_file(nullptr, "later\n", "receipt_7165"));
+  EXPECT_TRUE(export_invoice_to_file(nullptr, "later\n", "receipt_7165", DocumentKind::receipt));
   EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), "later\n");
-  EXPECT_EQ(boxes->shown.size(), 4u);
-  EXPECT_EQ(boxes->last().kind, "open_with");
+  const QString absolute = QDir::currentPath() + "/prints/receipt_7165.txt";
+  ASSERT_EQ(boxes->shown.size(), 5u);
+  EXPECT_EQ(boxes->shown[2], (ShownDialog{"info", "Success", "Receipt saved to " + absolute, {}}));
+  EXPECT_EQ(boxes->shown[4],
+            (ShownDialog{"warning",
+                         "Open File",
+                         "No program to open the file could be started. It is saved at " + absolute,
+                         {}}));
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator("prints")) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);  // no temporary file left beside it

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTabWidget>
 
 #include "tests/ui/fees/fees_fixture.h"
@@ -161,61 +162,34 @@ TEST_F(CollectionTest, AFailedLookupKeepsTheStudentAndAnotherKeepsTheTypedAmount
   EXPECT_EQ(dues_row().mid(4), QStringList({"100.00", "1000.00"}));
 }
 
-TEST_F(CollectionTest, SavingStoresPaidThenDiscountAndKeepsShowingTheSavedReceipt) {
+TEST_F(CollectionTest, SavingStoresPaidThenDiscountAndShowsWhereTheStudentStandsNow) {
   register_all({testsupport::sample_student("S-1", "Sita Rai")});
   open_fees();
   search("S-1");
-  retype(tab->receipt_entry, "R-9");
+  ASSERT_EQ(tab->receipt_entry->text(), "7165");
   retype(tab->pay_vars.received, "500");
   retype(tab->pay_vars.discount, "100");
-  const QStringList receipt = amounts();
-  ASSERT_EQ(receipt, QStringList({"1500.00", "100", "1400.00", "500", "900.00"}));
+  ASSERT_EQ(amounts(), QStringList({"1500.00", "100", "1400.00", "500", "900.00"}));
   ASSERT_EQ(screen->history->history_tree->row_count(), 0);
 
   click(tab->save_btn);
-  const std::vector<StoredFee> saved = {{"S-1", 500, "Fee Payment (Rcpt: R-9)", today(), "Paid"},
+  const std::vector<StoredFee> saved = {{"S-1", 500, "Fee Payment (Rcpt: 7165)", today(), "Paid"},
                                         {"S-1", 100, "Discount Granted", today(), "Discount"}};
   EXPECT_EQ(stored_fees(), saved);
   EXPECT_EQ(boxes->shown,
-            std::vector<ShownDialog>({box("info", "Success", "Receipt R-9 saved successfully!")}));
-  // The dues row counts the payment; the summary still shows the receipt, deducted once.
-  EXPECT_EQ(dues_row(), QStringList({"1", "Monthly Fee (Arts)", "1500.00", "500.00", "100.00", "900.00"}));
-  EXPECT_EQ(amounts(), receipt);
+            std::vector<ShownDialog>({box("info", "Success", "Receipt 7165 saved successfully!")}));
+  // Reloaded from the store: the payment counted once, an empty payment, the next number.
+  EXPECT_EQ(dues_row(), QStringList({"1", "Monthly Fee (Arts)", "1500.00", "500.00", "0.00", "1000.00"}));
+  EXPECT_EQ(amounts(), QStringList({"1000.00", "", "1000.00", "", "1000.00"}));
+  EXPECT_EQ(tab->receipt_entry->text(), "7166");
+  EXPECT_EQ(tab->save_status->text(), "✅ Receipt 7165 saved.");
   EXPECT_EQ(screen->history->history_tree->row_count(), 2);
   EXPECT_EQ(screen->history->history_tree->cell(0, 6), "Discount");
-
-  // PRINT after SAVE prints that receipt.
-  click(tab->print_btn);
-  const auto previews = app->findChildren<ReceiptPreview*>();
-  ASSERT_EQ(previews.size(), 1);
-  const QString text = previews.front()->text();
-  EXPECT_TRUE(text.contains("Balance   : " + QString(23, ' ') + "900.00\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("Monthly Fee (Arts)" + QString(14, ' ') + "900.00\n")) << text.toStdString();
-
-  // Pressing again with nothing changed asks first; "No" stores nothing, "Yes" stores it again.
-  boxes->shown.clear();
-  boxes->answers = {false};
-  click(tab->save_btn);
-  EXPECT_EQ(boxes->shown,
-            std::vector<ShownDialog>(
-                {box("ask_yes_no", "Confirm", "Receipt R-9 has been saved already. Save it again?")}));
-  EXPECT_EQ(stored_fees().size(), 2u);
-  boxes->answers = {true};
-  click(tab->save_btn);
-  EXPECT_EQ(stored_fees().size(), 4u);
-  EXPECT_EQ(boxes->last(), box("info", "Success", "Receipt R-9 saved successfully!"));
-
-  // A changed amount is a new receipt: no question.
-  boxes->shown.clear();
-  retype(tab->pay_vars.received, "50");
-  retype(tab->pay_vars.discount, "0");
-  click(tab->save_btn);
-  EXPECT_EQ(boxes->shown,
-            std::vector<ShownDialog>({box("info", "Success", "Receipt R-9 saved successfully!")}));
-  EXPECT_EQ(stored_fees().back(), (StoredFee{"S-1", 50, "Fee Payment (Rcpt: R-9)", today(), "Paid"}));
+  EXPECT_EQ(screen->history->receipts_tree->row_cells(0),
+            QStringList({"7165", today().c_str(), "S-1", "Sita Rai", "500.00", "100.00", "admin"}));
 }
 
-TEST_F(CollectionTest, NothingToStoreStillSucceedsAndReloads) {
+TEST_F(CollectionTest, NothingToStoreIsSaidAndStoresNoReceipt) {
   register_all({testsupport::sample_student("S-1", "Sita Rai")});
   store::add_fee("S-1", 2000, "Old payment", "2024-01-01", "Paid");
   open_fees();
@@ -231,9 +205,12 @@ TEST_F(CollectionTest, NothingToStoreStillSucceedsAndReloads) {
     retype(tab->pay_vars.discount, discount);
     click(tab->save_btn);
     EXPECT_EQ(boxes->shown,
-              std::vector<ShownDialog>({box("info", "Success", "Receipt 7165 saved successfully!")}))
+              std::vector<ShownDialog>(
+                  {box("warning", "Warning",
+                       "Receipt 7165 records neither a payment nor a discount: nothing was stored.")}))
         << received.toStdString();
     EXPECT_EQ(count_rows("fees"), 1) << received.toStdString();
+    EXPECT_EQ(count_rows("receipts"), 0) << received.toStdString();
   }
 }
 
@@ -287,7 +264,7 @@ TEST_F(CollectionTest, WithoutAStudentSaveAndPrintRefuse) {
   EXPECT_TRUE(app->findChildren<ReceiptPreview*>().isEmpty());
 }
 
-TEST_F(CollectionTest, SaveStoresForTheShownStudentThenReloadsFromTheNewSearchText) {
+TEST_F(CollectionTest, SaveStoresForTheShownStudentAndReloadsThatStudentWhateverTheSearchText) {
   register_all(
       {testsupport::sample_student("S-1", "Sita Rai"), testsupport::sample_student("S-2", "Hari KC")});
   open_fees();
@@ -299,10 +276,11 @@ TEST_F(CollectionTest, SaveStoresForTheShownStudentThenReloadsFromTheNewSearchTe
   // Stored for S-1 with the clock's date; the Date entry is not used.
   EXPECT_EQ(stored_fees(),
             std::vector<StoredFee>({{"S-1", 300, "Fee Payment (Rcpt: 7165)", today(), "Paid"}}));
-  EXPECT_EQ(profile("Reg No:"), "S-2");
-  EXPECT_EQ(amounts(), QStringList({"1500.00", "0.00", "1500.00", "300", "1200.00"}));
+  EXPECT_EQ(profile("Reg No:"), "S-1");
+  EXPECT_EQ(tab->fee_search_var->currentText(), "S-2");
+  EXPECT_EQ(amounts(), QStringList({"1200.00", "", "1200.00", "", "1200.00"}));
 
-  // The changed Date reaches the printed receipt.
+  // The changed Date reaches the printed receipt and the register.
   click(tab->print_btn);
   const auto previews = app->findChildren<ReceiptPreview*>();
   ASSERT_EQ(previews.size(), 1);
@@ -356,7 +334,7 @@ TEST_F(CollectionTest, APrintedReceiptIsSavedByteForByteUnderItsNumber) {
   click(preview->save_btn);
   EXPECT_EQ(file_bytes("prints/receipt_.txt"), receipt_text(expected));
   EXPECT_EQ(boxes->shown.at(boxes->shown.size() - 2),
-            box("info", "Success", "Invoice saved to prints/receipt_.txt"));
+            box("info", "Success", "Receipt saved to " + QDir::currentPath() + "/prints/receipt_.txt"));
 
   // Once Fee Billing is gone, the number it was opened with names the file; the text never changes.
   app->show_students();
