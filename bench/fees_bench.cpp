@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeView>
 #include <memory>
 #include <vector>
@@ -40,7 +41,9 @@ void build_vs_reads_plus_bare_fill(benchmark::State& state) {
   std::unique_ptr<RowModel> bare_model;
   window.app->show_fees();
   benchgui::settle();
-  const QSize history_size = window.app->shown_screen<FeeBillingScreen>()->fee_notebook->size();
+  const QSize history_size = window.app->shown_screen<FeeBillingScreen>()
+                                 ->findChild<QTabWidget*>(QStringLiteral("fee_notebook"))
+                                 ->size();
 
   benchgui::paired(
       state,
@@ -78,7 +81,8 @@ void build_vs_reads_plus_bare_fill(benchmark::State& state) {
       });
   // The figures count only if the screen really listed every entry of a registered student.
   auto* shown = window.app->shown_screen<FeeBillingScreen>();
-  if (!shown || !bare_model || shown->history->history_tree->row_count() != bare_model->row_count() ||
+  if (!shown || !bare_model ||
+      shown->findChild<ListView*>(QStringLiteral("history_tree"))->row_count() != bare_model->row_count() ||
       bare_model->row_count() < bench::InstituteSize{}.fee_entries / 2)
     state.SkipWithError("the build did not list the billing history");
 }
@@ -87,10 +91,9 @@ void key_release_in_summary(benchmark::State& state) {
   benchgui::SignedIn& window = *g_window;
   window.app->show_fees();
   benchgui::settle();
-  auto* tab = window.app->shown_screen<FeeBillingScreen>()->collection;
-  tab->fee_search_var->setEditText(q(store::get_all_student_basics().front().reg_no));
-  tab->load_fee_student_profile();
-  QLineEdit* received = tab->pay_vars.received;
+  auto* tab = window.app->shown_screen<FeeBillingScreen>()->findChild<FeeCollectionTab*>();
+  tab->load_student(q(store::get_all_student_basics().front().reg_no));
+  auto* received = tab->findChild<QLineEdit*>(QStringLiteral("received"));
   received->setText(QStringLiteral("10"));
   received->setFocus();
 
@@ -110,7 +113,8 @@ void key_release_in_summary(benchmark::State& state) {
     });
     state.SetIterationTime(us / 1e6);
   }
-  if (tab->pay_vars.balance->text().isEmpty() || tab->dues_tree->row_count() != 1)
+  if (tab->findChild<QLineEdit*>(QStringLiteral("balance"))->text().isEmpty() ||
+      tab->findChild<ListView*>(QStringLiteral("dues_tree"))->row_count() != 1)
     state.SkipWithError("no student was loaded");
 }
 

@@ -19,6 +19,7 @@
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 
 BillingHistoryTab::BillingHistoryTab(QWidget* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   paint_background(this, QStringLiteral("billing_history"), QLatin1String(palette::white));
@@ -28,11 +29,11 @@ BillingHistoryTab::BillingHistoryTab(QWidget* owner, QWidget* parent) : QWidget(
 
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 10, 0, 10);
-  row->addWidget(make_label(QStringLiteral("Recent Transactions History"), helvetica(14, true),
+  row->addWidget(make_label(QStringLiteral("Recent Transactions History"), font_of(TypeRole::band_title),
                             QStringLiteral("black"), QLatin1String(palette::white)));
   row->addStretch(1);
-  refresh_btn = make_button(QStringLiteral("🔄 REFRESH"), helvetica(9, true), QLatin1String(palette::white),
-                            QLatin1String(palette::primary));
+  refresh_btn = make_button(QStringLiteral("🔄 REFRESH"), font_of(TypeRole::small_button),
+                            QLatin1String(palette::white), QLatin1String(palette::primary));
   refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
   row->addWidget(refresh_btn);
   column->addLayout(row);
@@ -54,11 +55,11 @@ BillingHistoryTab::BillingHistoryTab(QWidget* owner, QWidget* parent) : QWidget(
 
   auto* receipts_row = new QHBoxLayout;
   receipts_row->setContentsMargins(0, 10, 0, 10);
-  receipts_row->addWidget(make_label(QStringLiteral("Receipts"), helvetica(12, true), QStringLiteral("black"),
-                                     QLatin1String(palette::white)));
+  receipts_row->addWidget(make_label(QStringLiteral("Receipts"), font_of(TypeRole::heading),
+                                     QStringLiteral("black"), QLatin1String(palette::white)));
   receipts_row->addStretch(1);
-  reprint_btn = make_button(QStringLiteral("🖨 REPRINT"), helvetica(9, true), QLatin1String(palette::white),
-                            QLatin1String(palette::caption_grey));
+  reprint_btn = make_button(QStringLiteral("🖨 REPRINT"), font_of(TypeRole::small_button),
+                            QLatin1String(palette::white), QLatin1String(palette::caption_grey));
   reprint_btn->setObjectName(QStringLiteral("reprint_btn"));
   receipts_row->addWidget(reprint_btn);
   column->addLayout(receipts_row);

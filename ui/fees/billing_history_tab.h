@@ -18,11 +18,10 @@ class BillingHistoryTab : public QWidget {
   // Opens the preview of the selected receipt as stored; an "Error" box without a selection.
   void reprint_selected();
 
+ private:
   ListView* history_tree = nullptr;
   QPushButton* refresh_btn = nullptr;
   ListView* receipts_tree = nullptr;
   QPushButton* reprint_btn = nullptr;
-
- private:
   QWidget* owner_;
 };

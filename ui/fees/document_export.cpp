@@ -72,16 +72,13 @@ bool export_invoice_to_file(QWidget* parent, const QString& text, const QString&
 QFrame* make_document_view(const QString& text, int points) {
   auto* frame = new QFrame;
   frame->setObjectName(QStringLiteral("document_frame"));
-  frame->setAttribute(Qt::WA_StyledBackground, true);
-  frame->setStyleSheet(
-      QStringLiteral("QFrame#document_frame { background: white; border: 1px solid black; }"));
+  frame->setAttribute(Qt::WA_StyledBackground, true);  // painted by the Fee Billing rules
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(20, 20, 20, 20);
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("document_text"));
   label->setTextFormat(Qt::PlainText);
   label->setFont(courier(points));
-  label->setStyleSheet(QStringLiteral("color: black; background: white;"));
   // The lines stay left-justified; the block sits in the middle, as on the printed page.
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setIndent(0);

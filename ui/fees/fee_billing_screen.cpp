@@ -11,10 +11,11 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
 FeeBillingScreen::FeeBillingScreen(const ScreenContext& context, const QString& reg_no)
     : Screen(context, ScreenId::fee_billing, QStringLiteral("fee_billing_screen")) {
-  HeaderLook look{QStringLiteral("▭ STUDENT FEE COLLECTION"), helvetica(14, true)};
+  HeaderLook look{QStringLiteral("▭ STUDENT FEE COLLECTION"), font_of(TypeRole::band_title)};
   look.background = QLatin1String(palette::slate);
   look.height = 40;
   look.margins = {15, 0, 15, 0};

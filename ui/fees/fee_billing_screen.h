@@ -18,6 +18,7 @@ class FeeBillingScreen : public Screen {
   void build_billing_history_view(QWidget* tab);
   void build_course_and_fee_setup_view(QWidget* tab);
 
+ private:
   QTabWidget* fee_notebook = nullptr;
   FeeCollectionTab* collection = nullptr;
   BillingHistoryTab* history = nullptr;

@@ -29,6 +29,7 @@
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ QFrame* bordered_box(const QString& name, const char* background) {
   auto* box = new QFrame;
   box->setObjectName(name);
   box->setAttribute(Qt::WA_StyledBackground, true);
-  box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; }")
-                         .arg(name, QLatin1String(background), QLatin1String(palette::border_grey)));
+  box->setProperty("fee_box", QLatin1String(palette::name_of(background)));
   return box;
 }
 
@@ -55,7 +55,7 @@ std::pair<QFrame*, QVBoxLayout*> titled_box(const QString& name, const char* bac
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(margin, margin, margin, margin);
   column->setSpacing(spacing);
-  QLabel* heading = make_label(title, helvetica(10, true), QStringLiteral("black"),
+  QLabel* heading = make_label(title, font_of(TypeRole::label), QStringLiteral("black"),
                                QLatin1String(palette::screen_background));
   heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   column->addWidget(heading);
@@ -63,7 +63,7 @@ std::pair<QFrame*, QVBoxLayout*> titled_box(const QString& name, const char* bac
 }
 
 QLabel* bold_label(const QString& text, const char* background = palette::screen_background) {
-  return make_label(text, helvetica(10, true), QStringLiteral("black"), QLatin1String(background));
+  return make_label(text, font_of(TypeRole::label), QStringLiteral("black"), QLatin1String(background));
 }
 
 // A summary amount as the live arithmetic reads it: commas dropped, blanks trimmed, empty is 0.
@@ -188,10 +188,10 @@ QWidget* FeeCollectionTab::_build_profile_box() {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const int row = static_cast<int>(i / 2);
     const int col = static_cast<int>(i % 2) * 2;
-    auto* label = make_label(QLatin1String(keys[i]), helvetica(10, true), QLatin1String(palette::label_grey),
-                             QLatin1String(palette::screen_background));
+    auto* label = make_label(QLatin1String(keys[i]), font_of(TypeRole::label),
+                             QLatin1String(palette::label_grey), QLatin1String(palette::screen_background));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* value = make_label(kNoValue, helvetica(10), QStringLiteral("black"),
+    auto* value = make_label(kNoValue, font_of(TypeRole::body), QStringLiteral("black"),
                              QLatin1String(palette::screen_background));
     value->setObjectName(QStringLiteral("profile_value"));
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -234,7 +234,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
   auto amount_row = [column](const QString& label_text, const QString& name) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 2);
-    row->addWidget(make_label(label_text, helvetica(10), QStringLiteral("black"),
+    row->addWidget(make_label(label_text, font_of(TypeRole::body), QStringLiteral("black"),
                               QLatin1String(palette::screen_background)));
     row->addStretch(1);
     auto* entry = new QLineEdit(QStringLiteral("0.00"));
@@ -252,7 +252,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
   column->addSpacing(10);
   pay_vars.net_payable = amount_row(QStringLiteral("Net Payable:"), QStringLiteral("net_payable"));
   pay_vars.received = amount_row(QStringLiteral("Received:"), QStringLiteral("received"));
-  pay_vars.received->setStyleSheet(QStringLiteral("color: red;"));
+  set_colours(pay_vars.received, QLatin1String(palette::red));
   pay_vars.balance = amount_row(QStringLiteral("Balance:"), QStringLiteral("balance"));
 
   auto read_only_combo = [](const QString& name, const QStringList& choices) {
@@ -282,7 +282,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
 
   auto button = [column](const QString& text, const QString& name, const char* background) {
     auto* b =
-        make_button(text, helvetica(10, true), QLatin1String(palette::white), QLatin1String(background));
+        make_button(text, font_of(TypeRole::label), QLatin1String(palette::white), QLatin1String(background));
     b->setObjectName(name);
     column->addWidget(b);
     return b;
@@ -293,7 +293,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
   column->addSpacing(3);
   clear_btn = button(QStringLiteral("🔄 CLEAR FORM"), QStringLiteral("clear_btn"), palette::warning);
   column->addSpacing(8);
-  save_status = make_label(QString(), helvetica(10, true), QLatin1String(palette::success),
+  save_status = make_label(QString(), font_of(TypeRole::label), QLatin1String(palette::success),
                            QLatin1String(palette::screen_background));
   save_status->setObjectName(QStringLiteral("save_status"));
   save_status->setAlignment(Qt::AlignCenter);

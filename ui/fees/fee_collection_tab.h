@@ -56,21 +56,6 @@ class FeeCollectionTab : public QWidget {
   static const std::array<const char*, 14>& profile_keys();
   QString profile_value(const char* key) const;
 
-  QComboBox* fee_search_var = nullptr;
-  QPushButton* search_btn = nullptr;
-  QLineEdit* receipt_entry = nullptr;
-  QLineEdit* fee_date_entry = nullptr;
-  QHash<QString, QLabel*> profile_labels;
-  ListView* dues_tree = nullptr;
-  PayVars pay_vars;
-  QComboBox* month_cb = nullptr;
-  QComboBox* pay_method_cb = nullptr;
-  QLineEdit* particulars_ent = nullptr;
-  QPushButton* save_btn = nullptr;
-  QPushButton* print_btn = nullptr;
-  QPushButton* clear_btn = nullptr;
-  QLabel* save_status = nullptr;  // "✅ Receipt {n} saved."
-
  signals:
   // Entries may have been stored: the billing history is out of date.
   void receipt_saved();
@@ -87,6 +72,21 @@ class FeeCollectionTab : public QWidget {
   // Reads the student again by the exact number: after a save, or when the dues moved meanwhile.
   void _reload_student(const std::string& reg_no);
   void _forget_saved_receipt();
+
+  QComboBox* fee_search_var = nullptr;
+  QPushButton* search_btn = nullptr;
+  QLineEdit* receipt_entry = nullptr;
+  QLineEdit* fee_date_entry = nullptr;
+  QHash<QString, QLabel*> profile_labels;
+  ListView* dues_tree = nullptr;
+  PayVars pay_vars;
+  QComboBox* month_cb = nullptr;
+  QComboBox* pay_method_cb = nullptr;
+  QLineEdit* particulars_ent = nullptr;
+  QPushButton* save_btn = nullptr;
+  QPushButton* print_btn = nullptr;
+  QPushButton* clear_btn = nullptr;
+  QLabel* save_status = nullptr;  // "✅ Receipt {n} saved."
 
   QWidget* owner_;
   QString user_;

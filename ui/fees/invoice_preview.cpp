@@ -13,6 +13,7 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
 InvoicePreview::InvoicePreview(QWidget* main_window, const store::InvoiceDetail& detail)
     : QWidget(main_window, Qt::Window),
@@ -32,17 +33,17 @@ InvoicePreview::InvoicePreview(QWidget* main_window, const store::InvoiceDetail&
 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(10 + 5, 10, 10, 10);
-  save_btn = make_button(QStringLiteral("💾 SAVE / PRINT"), helvetica(10, true), QLatin1String(palette::white),
-                         QLatin1String(palette::success));
+  save_btn = make_button(QStringLiteral("💾 SAVE / PRINT"), font_of(TypeRole::label),
+                         QLatin1String(palette::white), QLatin1String(palette::success));
   save_btn->setObjectName(QStringLiteral("preview_save_btn"));
   save_btn->setFixedWidth(std::max(text_width(save_btn, 15) + 24, save_btn->sizeHint().width()));
   close_btn = new QPushButton(QStringLiteral("CLOSE"));
   close_btn->setObjectName(QStringLiteral("preview_close_btn"));
   close_btn->setFixedWidth(std::max(text_width(close_btn, 15) + 24, close_btn->sizeHint().width()));
-  print_btn = make_button(QStringLiteral("🖨 PRINT…"), helvetica(10, true), QLatin1String(palette::white),
-                          QLatin1String(palette::caption_grey));
+  print_btn = make_button(QStringLiteral("🖨 PRINT…"), font_of(TypeRole::label),
+                          QLatin1String(palette::white), QLatin1String(palette::caption_grey));
   print_btn->setObjectName(QStringLiteral("preview_print_btn"));
-  pdf_btn = make_button(QStringLiteral("📄 PDF…"), helvetica(10, true), QLatin1String(palette::white),
+  pdf_btn = make_button(QStringLiteral("📄 PDF…"), font_of(TypeRole::label), QLatin1String(palette::white),
                         QLatin1String(palette::primary));
   pdf_btn->setObjectName(QStringLiteral("preview_pdf_btn"));
   buttons->setSpacing(5);

@@ -11,6 +11,7 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
+#include "ui/shell/type_scale.h"
 
 ReceiptPreview::ReceiptPreview(QWidget* main_window, const QString& text, const QString& receipt_no,
                                std::function<std::optional<QString>()> current_receipt_no)
@@ -33,18 +34,18 @@ ReceiptPreview::ReceiptPreview(QWidget* main_window, const QString& text, const 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 10, 0, 10);
   buttons->setSpacing(5);
-  save_btn = make_button(QStringLiteral("💾 SAVE / PRINT"), helvetica(10, true), QLatin1String(palette::white),
-                         QLatin1String(palette::success));
+  save_btn = make_button(QStringLiteral("💾 SAVE / PRINT"), font_of(TypeRole::label),
+                         QLatin1String(palette::white), QLatin1String(palette::success));
   save_btn->setObjectName(QStringLiteral("preview_save_btn"));
-  print_btn = make_button(QStringLiteral("🖨 PRINT…"), helvetica(10, true), QLatin1String(palette::white),
-                          QLatin1String(palette::caption_grey));
+  print_btn = make_button(QStringLiteral("🖨 PRINT…"), font_of(TypeRole::label),
+                          QLatin1String(palette::white), QLatin1String(palette::caption_grey));
   print_btn->setObjectName(QStringLiteral("preview_print_btn"));
-  pdf_btn = make_button(QStringLiteral("📄 PDF…"), helvetica(10, true), QLatin1String(palette::white),
+  pdf_btn = make_button(QStringLiteral("📄 PDF…"), font_of(TypeRole::label), QLatin1String(palette::white),
                         QLatin1String(palette::primary));
   pdf_btn->setObjectName(QStringLiteral("preview_pdf_btn"));
   close_btn = new QPushButton(QStringLiteral("CLOSE"));
   close_btn->setObjectName(QStringLiteral("preview_close_btn"));
-  close_btn->setFont(helvetica(10, true));
+  close_btn->setFont(font_of(TypeRole::label));
   buttons->addStretch(1);
   for (QPushButton* button : {save_btn, print_btn, pdf_btn, close_btn}) buttons->addWidget(button);
   buttons->addStretch(1);

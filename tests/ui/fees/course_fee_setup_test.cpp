@@ -9,8 +9,8 @@ class SetupTest : public FeesFixture {
  protected:
   CourseFeeSetupTab* open_setup() {
     open_fees();
-    setup = screen->setup;
-    click_tab(screen->fee_notebook, 2);
+    setup = screen->findChild<CourseFeeSetupTab*>();
+    click_tab(find<QTabWidget>("fee_notebook"), 2);
     return setup;
   }
   QStringList listed_courses() const {
@@ -154,7 +154,8 @@ TEST_F(SetupTest, BillingHistoryListsEveryEntryNewestFirstInPlainDecimalForm) {
   store::add_fee("ghost", 10, "No student", "2025-01-02", "Paid");
   store::add_fee("S-1", 250.5, "Discount Granted", "2025-01-03", "Discount");
   open_fees();
-  ListView* history = screen->history->history_tree;
+  click_tab(find<QTabWidget>("fee_notebook"), 1);
+  ListView* history = find<ListView>("history_tree");
   EXPECT_EQ(history->row_model()->headings(),
             QStringList({"Invoice", "Reg No", "Student Name", "Amount", "Particulars", "Date", "Status"}));
   ASSERT_EQ(history->row_count(), 2);
@@ -164,9 +165,8 @@ TEST_F(SetupTest, BillingHistoryListsEveryEntryNewestFirstInPlainDecimalForm) {
             QStringList({"1", "S-1", "Sita Rai", "1500.0", "Admission Fee", "2025-01-01", "Paid"}));
 
   store::add_fee("S-1", 5, "Later", "2025-01-04", "Paid");
-  EXPECT_EQ(history->row_count(), 2);  // read when built
-  click_tab(screen->fee_notebook, 1);
-  click(screen->history->refresh_btn);
+  EXPECT_EQ(history->row_count(), 2);  // read when shown
+  click(find<QPushButton>("refresh_btn"));
   EXPECT_EQ(history->row_count(), 3);
   EXPECT_EQ(history->cell(0, 0), "4");
 }

@@ -259,12 +259,12 @@ TEST_F(ManualTest, AManualInvoiceLowersTheDuesShownInFeeCollection) {
     auto* fees = app->shown_screen<FeeBillingScreen>();
     EXPECT_NE(fees, nullptr);
     if (!fees) return QStringList();
-    FeeCollectionTab* tab = fees->collection;
-    tab->fee_search_var->setEditText(reg_no);
-    click(tab->search_btn);
-    if (tab->dues_tree->row_count() != 1) return QStringList();
-    const QStringList cells = tab->dues_tree->row_cells(0);
-    return QStringList({cells[2], cells[3], cells[5], tab->pay_vars.total_dues->text()});
+    find<QComboBox>("fee_search_var")->setEditText(reg_no);
+    click(find<QPushButton>("search_btn"));
+    const ListView* dues = find<ListView>("dues_tree");
+    if (dues->row_count() != 1) return QStringList();
+    const QStringList cells = dues->row_cells(0);
+    return QStringList({cells[2], cells[3], cells[5], find<QLineEdit>("total_dues")->text()});
   };
   EXPECT_EQ(dues_of("S-1"), QStringList({"1500.00", "200.00", "1300.00", "1300.00"}));
 

@@ -145,7 +145,7 @@ TEST_F(ScreenTest, ViewOpensTheTopmostSelectedInvoiceInAPreviewThatOutlivesTheSc
   EXPECT_TRUE(preview->isWindow());
   EXPECT_TRUE(preview->isVisible());
   EXPECT_EQ(preview->windowTitle(), "Invoice View - 2");
-  const QStringList lines = preview->document->text().split('\n');
+  const QStringList lines = preview->findChild<QLabel*>("document_text")->text().split('\n');
   ASSERT_GE(lines.size(), 19);
   EXPECT_EQ(lines[4], "INVOICE NO: " + QString(12, ' ') + "2" + QString(12, ' '));
   EXPECT_EQ(lines[5], "Date      : 2025-02-01");
@@ -155,10 +155,10 @@ TEST_F(ScreenTest, ViewOpensTheTopmostSelectedInvoiceInAPreviewThatOutlivesTheSc
   EXPECT_EQ(lines[18], "Total Amount: " + QString(22, ' ') + "1250.5");
 
   // Saving writes the invoice of the number shown.
-  click(preview->save_btn);
+  click(preview->findChild<QPushButton*>("preview_save_btn"));
   QFile saved(QStringLiteral("prints/invoice_2.txt"));
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(saved.readAll()), preview->document->text());
+  EXPECT_EQ(QString::fromUtf8(saved.readAll()), preview->findChild<QLabel*>("document_text")->text());
 
   app->show_students();
   settle();

@@ -85,7 +85,7 @@ TEST_F(ReceiptsTest, PrintAfterASaveAndEveryReprintAreTheStoredReceiptByteForByt
                               QString("Date      : 2083-04-01\n"), "Received  : " + pad23 + "500.00\n",
                               "Discount  : " + pad23 + "100.00\n", "Balance   : " + pad23 + "900.00\n"})
     EXPECT_TRUE(printed.contains(line)) << line.toStdString() << printed.toStdString();
-  click(first->save_btn);
+  click(preview_button(first, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), printed.toStdString());
   close_previews();
 
@@ -100,7 +100,7 @@ TEST_F(ReceiptsTest, PrintAfterASaveAndEveryReprintAreTheStoredReceiptByteForByt
   ReceiptPreview* reprint = only_preview();
   ASSERT_NE(reprint, nullptr);
   EXPECT_EQ(reprint->text(), printed);
-  click(reprint->save_btn);
+  click(preview_button(reprint, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), printed.toStdString());
   close_previews();
 

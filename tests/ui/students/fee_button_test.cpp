@@ -32,9 +32,9 @@ TEST_F(FeeButtonTest, OpensFeeBillingForTheTopmostSelectedStudentAsASearchWould)
   settle();
   auto* fees = app->shown_screen<FeeBillingScreen>();
   ASSERT_NE(fees, nullptr);
-  EXPECT_EQ(fees->collection->fee_search_var->currentText(), "S-2");
-  EXPECT_EQ(fees->collection->profile_value("Reg No:"), "S-2");
-  EXPECT_EQ(fees->collection->dues_tree->row_cells(0),
+  EXPECT_EQ(find<QComboBox>("fee_search_var")->currentText(), "S-2");
+  EXPECT_EQ(fees->findChild<FeeCollectionTab*>()->profile_value("Reg No:"), "S-2");
+  EXPECT_EQ(find<ListView>("dues_tree")->row_cells(0),
             QStringList({"1", "Monthly Fee (Arts)", "1500.00", "0.00", "0.00", "1500.00"}));
   EXPECT_EQ(app->_active_btn, nullptr);  // the sidebar's mark stays as it was
   EXPECT_EQ(boxes->shown.size(), 1u);
