@@ -12,6 +12,7 @@
 #include "store/fees.h"
 #include "store/receipts.h"
 #include "ui/fees/documents.h"
+#include "ui/fees/elided_label.h"
 #include "ui/fees/receipt_preview.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
@@ -94,6 +95,7 @@ void BillingHistoryTab::load_billing_history() {
                      q(f.status)},
                     {}});
   history_tree->set_rows(std::move(rows));
+  widen_columns_to_content(history_tree, {0, 1, 3, 4, 5});
 
   std::vector<ListRow> receipts;
   for (const store::ReceiptListingRow& r : store::get_all_receipts())
@@ -102,6 +104,7 @@ void BillingHistoryTab::load_billing_history() {
           q(common::two_decimals(r.received)), q(common::two_decimals(r.discount)), q(r.saved_by)},
          {}});
   receipts_tree->set_rows(std::move(receipts));
+  widen_columns_to_content(receipts_tree, {0, 1, 2, 4, 5, 6});
 }
 
 void BillingHistoryTab::reprint_selected() {

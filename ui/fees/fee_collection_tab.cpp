@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include "store/receipts.h"
 #include "store/students.h"
 #include "ui/fees/documents.h"
+#include "ui/fees/elided_label.h"
 #include "ui/fees/receipt_preview.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
@@ -95,7 +98,7 @@ const std::array<const char*, 14>& FeeCollectionTab::profile_keys() {
 }
 
 QString FeeCollectionTab::profile_value(const char* key) const {
-  return profile_labels.value(QLatin1String(key))->text();
+  return profile_labels.value(QLatin1String(key))->full_text();
 }
 
 FeeCollectionTab::FeeCollectionTab(QWidget* owner, const QString& user, QWidget* parent)
@@ -191,8 +194,9 @@ QWidget* FeeCollectionTab::_build_profile_box() {
     auto* label = make_label(QLatin1String(keys[i]), font_of(TypeRole::label),
                              QLatin1String(palette::label_grey), QLatin1String(palette::screen_background));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* value = make_label(kNoValue, font_of(TypeRole::body), QStringLiteral("black"),
-                             QLatin1String(palette::screen_background));
+    auto* value = new ElidedLabel(kNoValue);
+    value->setFont(font_of(TypeRole::body));
+    set_colours(value, QLatin1String(palette::black), QLatin1String(palette::screen_background));
     value->setObjectName(QStringLiteral("profile_value"));
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(label, row, col);
@@ -216,6 +220,7 @@ QWidget* FeeCollectionTab::_build_dues_box() {
                                      {QStringLiteral("Bal"), 70, centred}});
   dues_tree->setObjectName(QStringLiteral("dues_tree"));
   dues_tree->set_visible_rows(8);
+  dues_tree->installEventFilter(this);
   column->addWidget(dues_tree, 1);
   return box;
 }
@@ -303,6 +308,10 @@ QWidget* FeeCollectionTab::_build_summary_box() {
 }
 
 bool FeeCollectionTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dues_tree) {
+    if (event->type() == QEvent::Resize) run_guarded(this, [this] { _fit_dues_columns(); });
+    return false;
+  }
   if (watched == fee_search_var || watched == fee_search_var->lineEdit()) {
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -361,7 +370,7 @@ void FeeCollectionTab::_show_student(const store::StudentRecord& s) {
 
   const auto& keys = profile_keys();
   for (std::size_t i = 0; i < keys.size(); ++i)
-    profile_labels.value(QLatin1String(keys[i]))->setText(values[i]);
+    profile_labels.value(QLatin1String(keys[i]))->set_full_text(values[i]);
   dues_tree->clear_rows();
   dues_tree->append_row({{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)),
                           amount_text(fee), amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
@@ -391,6 +400,38 @@ void FeeCollectionTab::update_fee_summary() {
   if (dues_tree->row_count() == 0) return;
   dues_tree->set_cell(0, kDiscColumn, amount_text(*discount));
   dues_tree->set_cell(0, kBalColumn, amount_text(balance));
+  _fit_dues_columns();
+}
+
+void FeeCollectionTab::_fit_dues_columns() {
+  constexpr int kPadding = 24;  // the cell's margins
+  constexpr int kPartSn = 70, kPartParticulars = 220, kPartAmount = 70, kLeastParticulars = 120;
+  dues_tree->ensurePolished();
+  const QFontMetrics cells(dues_tree->font());
+  // The headings are drawn in the heading role by the application sheet, whatever the header's font.
+  const QFontMetrics headings(font_of(TypeRole::heading));
+  const QStringList titles = dues_tree->row_model()->headings();
+  auto content = [&](int column) {
+    int widest = headings.horizontalAdvance(titles.value(column));
+    for (int row = 0; row < dues_tree->row_count(); ++row)
+      widest = std::max(widest, cells.horizontalAdvance(dues_tree->cell(row, column)));
+    return widest + kPadding;
+  };
+  int amounts = 0;
+  for (int column = 2; column <= kBalColumn; ++column) {
+    const int width = std::max(kPartAmount, content(column));
+    dues_tree->setColumnWidth(column, width);
+    amounts += width;
+  }
+  const int room = dues_tree->viewport()->width();
+  int sn = kPartSn;
+  int particulars = std::max(kPartParticulars, content(1));
+  if (sn + particulars + amounts > room) {
+    sn = std::min(kPartSn, content(0));
+    particulars = std::max(kLeastParticulars, std::min(particulars, room - sn - amounts));
+  }
+  dues_tree->setColumnWidth(0, sn);
+  dues_tree->setColumnWidth(1, particulars);
 }
 
 void FeeCollectionTab::save_receipt() {
@@ -476,7 +517,7 @@ void FeeCollectionTab::save_receipt() {
 
 void FeeCollectionTab::clear_fee_form() {
   fee_search_var->setEditText(QString());
-  for (QLabel* value : std::as_const(profile_labels)) value->setText(kNoValue);
+  for (ElidedLabel* value : std::as_const(profile_labels)) value->set_full_text(kNoValue);
   dues_tree->clear_rows();
   for (QLineEdit* entry : pay_vars.all()) entry->setText(QStringLiteral("0.00"));
   student_.reset();

@@ -9,6 +9,7 @@
 
 #include "store/students.h"
 
+class ElidedLabel;
 class ListView;
 class QComboBox;
 class QLabel;
@@ -72,12 +73,15 @@ class FeeCollectionTab : public QWidget {
   // Reads the student again by the exact number: after a save, or when the dues moved meanwhile.
   void _reload_student(const std::string& reg_no);
   void _forget_saved_receipt();
+  // The dues columns: amounts never cut; when the list is too narrow for the usual widths, Sn and
+  // Particulars give up room first so that Bal stays in sight.
+  void _fit_dues_columns();
 
   QComboBox* fee_search_var = nullptr;
   QPushButton* search_btn = nullptr;
   QLineEdit* receipt_entry = nullptr;
   QLineEdit* fee_date_entry = nullptr;
-  QHash<QString, QLabel*> profile_labels;
+  QHash<QString, ElidedLabel*> profile_labels;
   ListView* dues_tree = nullptr;
   PayVars pay_vars;
   QComboBox* month_cb = nullptr;
