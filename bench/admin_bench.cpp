@@ -54,6 +54,7 @@ class Answering final : public DialogService {
   void warning(QWidget*, const QString&, const QString& text) override { last_message = text; }
   void error(QWidget*, const QString&, const QString& text) override { last_message = text; }
   bool ask_yes_no(QWidget*, const QString&, const QString&) override { return true; }
+  bool ask_yes_no_default_no(QWidget*, const QString&, const QString&) override { return true; }
   QString open_file(QWidget*, const QString&, const QString&) override { return file; }
   QString save_file(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
     return file;

@@ -6,7 +6,10 @@
 //     with the shell's own page cache (and, large institute, with the one the import gives itself);
 //   peak memory of export and of import: how far the high-water mark of resident memory (VmHWM)
 //     rose above the resident memory just before the call, each call in a new process of its own;
-//   one by one / batched: the same 2,000 student rows loaded committing after every statement.
+//   one by one / batched: the same 2,000 student rows loaded committing after every statement;
+//   the checking pass (check_sql_file) against the run of the import that follows it
+//     (import_checked_sql_file into a new database), the check made against a new database and,
+//     large institute, against the institute itself, where every row is found and replaced.
 // The two sides of a ratio run in alternate rounds, so that a change of the machine's load over the
 // minutes of a run falls on both alike.
 //
@@ -303,6 +306,38 @@ void BM_import_students(benchmark::State& state) {
   state.SetLabel(run == store::ScriptRun::batched ? "batched" : "one by one");
 }
 
+// Argument 1: the check is made against the institute the backup came from, not a new database.
+void BM_check_against_import(benchmark::State& state) {
+  const Size* size = size_of(state);
+  if (!size) return;
+  const InFolder in(size_folder(*size) / "replay");
+  const std::string backup = (size_folder(*size) / kWholeBackup).string();
+  const fs::path replay = fs::current_path();
+  const fs::path institute = size_folder(*size) / "institute";
+  store::ScriptCheck checked;
+  alternate(
+      state, "check", "import",
+      [&] {
+        if (state.range(1)) {
+          fs::current_path(institute);
+        } else {
+          lay_new_database(store::kDatabaseFile);
+        }
+        const double s = seconds_of([&] { checked = store::check_sql_file(backup); });
+        fs::current_path(replay);
+        return check(state, checked.outcome) ? s : -1;
+      },
+      [&] {
+        if (checked.digest.empty()) checked = store::check_sql_file(backup);
+        lay_new_database(store::kDatabaseFile);
+        bool ok = true;
+        const double s =
+            seconds_of([&] { ok = check(state, store::import_checked_sql_file(backup, checked)); });
+        return ok ? s : -1;
+      });
+  state.SetLabel(state.range(1) ? "checked against the institute" : "checked against a new database");
+}
+
 void register_benchmarks() {
   for (int i = 0; i < static_cast<int>(std::size(kSizes)); ++i) {
     const Size& size = kSizes[i];
@@ -319,6 +354,17 @@ void register_benchmarks() {
                          benchmark::RegisterBenchmark("BM_import_memory", BM_import_memory)})
       memory->Arg(i)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BM_check_against_import", BM_check_against_import)
+      ->Args({0, 0})
+      ->Args({0, 1})
+      ->Iterations(kSizes[0].slow_rounds)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_check_against_import", BM_check_against_import)
+      ->Args({1, 0})
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_import_students", BM_import_students)
       ->Arg(static_cast<int>(store::ScriptRun::batched))
       ->Arg(static_cast<int>(store::ScriptRun::one_by_one))
@@ -390,6 +436,10 @@ int main(int argc, char** argv) {
                            "BM_import_against_replay" + arg + "/0 ratio");
     reporter.print_counter("import / shell replay, same page cache" + of,
                            "BM_import_against_replay" + arg + "/1 ratio");
+    reporter.print_counter("checking pass / the import's run, new database" + of,
+                           "BM_check_against_import" + arg + "/0 ratio");
+    reporter.print_counter("checking pass / the import's run, checked against the institute" + of,
+                           "BM_check_against_import" + arg + "/1 ratio");
     reporter.print_counter("export, peak memory above the start, MiB" + of,
                            "BM_export_memory" + arg + " peak_above_start_MiB", "%8.1f");
     reporter.print_counter("import, peak memory above the start, MiB" + of,

@@ -15,6 +15,7 @@
 #include "store/connection.h"
 #include "store/progress_report.h"
 #include "store/raw_statement.h"
+#include "store/script_check.h"
 #include "store/script_reader.h"
 #include "store/script_runner.h"
 #include "store/sql_literals.h"
@@ -137,41 +138,88 @@ Outcome export_sql_file(const std::string& filepath, const Progress& progress) {
   }
 }
 
+namespace {
+
+// A connection for an import: a page cache of its own, so that the statements rarely wait on the
+// file (nothing stored depends on it), and the engine set to refuse whatever an import may not do.
+// A failure of the cache (a lock held past the wait) ends the import there.
+SQLite::Database import_connection() {
+  SQLite::Database db = get_connection();
+  sqlite3* handle = db.getHandle();
+  const std::string cache = "PRAGMA cache_size = -" + std::to_string(kImportCacheKiB);
+  if (sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw Error(engine_message(handle));
+  guard_import_connection(handle);
+  return db;
+}
+
+ScriptCheck check_on(sqlite3* db, const std::string& filepath, const Progress& progress) {
+  ScriptReader script(filepath);
+  ProgressReport report(progress, script.size());
+  ScriptCheck check = check_script(db, script, report);
+  if (check.outcome.ok) report.finish();
+  return check;
+}
+
+ScriptCheck failed_check(const std::exception& failure) {
+  ScriptCheck check;
+  check.outcome = {false, std::string("Import failed: ") + failure.what()};
+  return check;
+}
+
+Outcome run_checked(SQLite::Database& db, const std::string& filepath, const ScriptCheck& check,
+                    ScriptRun run, const Progress& progress) {
+  sqlite3* handle = db.getHandle();
+  std::optional<std::string> failure;
+  std::optional<ProgressReport> report;
+  try {
+    ScriptReader script(filepath);
+    if (script.digest() != check.digest) throw Error("the file changed after it was checked");
+    report.emplace(progress, script.size());
+    failure = run_script(handle, script, run == ScriptRun::batched, *report);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  // A transaction the script began and left open is committed on success and rolled back on failure.
+  if (!failure && !sqlite3_get_autocommit(handle) &&
+      sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    failure = engine_message(handle);
+  if (failure) {
+    if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return {false, "Import failed: " + *failure};
+  }
+  report->finish();
+  return {true, "SQL file imported successfully."};
+}
+
+}  // namespace
+
+ScriptCheck check_sql_file(const std::string& filepath, const Progress& progress) {
+  try {
+    SQLite::Database db = import_connection();
+    return check_on(db.getHandle(), filepath, progress);
+  } catch (const std::exception& failure) {
+    return failed_check(failure);
+  }
+}
+
 Outcome import_sql_file(const std::string& filepath, ScriptRun run, const Progress& progress) {
   try {
-    SQLite::Database db = get_connection();
-    sqlite3* handle = db.getHandle();
-    // A script may not write what makes a database unreadable for good (the schema table through
-    // writable_schema, journal_mode=OFF, ...): such a statement fails like any other. Real backups
-    // never need it.
-    int defensive = 0;
-    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1)
-      return {false, "Import failed: the database engine cannot refuse writes that would damage the file"};
-    // A page cache of this connection only: the statements then rarely wait on the file. Nothing
-    // stored depends on it. Its failure (a lock held past the wait) ends the import there, without a
-    // second wait for the script.
-    const std::string cache = "PRAGMA cache_size = -" + std::to_string(kImportCacheKiB);
-    if (sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-      return {false, "Import failed: " + engine_message(handle)};
-    std::optional<std::string> failure;
-    std::optional<ProgressReport> report;
-    try {
-      ScriptReader script(filepath);
-      report.emplace(progress, script.size());
-      failure = run_script(handle, script, run == ScriptRun::batched, *report);
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-    // A transaction the script began and left open is committed on success and rolled back on failure.
-    if (!failure && !sqlite3_get_autocommit(handle) &&
-        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-      failure = engine_message(handle);
-    if (failure) {
-      if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-      return {false, "Import failed: " + *failure};
-    }
-    report->finish();
-    return {true, "SQL file imported successfully."};
+    SQLite::Database db = import_connection();
+    const ScriptCheck check = check_on(db.getHandle(), filepath, {});
+    if (!check.outcome.ok) return check.outcome;
+    return run_checked(db, filepath, check, run, progress);
+  } catch (const std::exception& failure) {
+    return {false, std::string("Import failed: ") + failure.what()};
+  }
+}
+
+Outcome import_checked_sql_file(const std::string& filepath, const ScriptCheck& check, ScriptRun run,
+                                const Progress& progress) {
+  if (!check.outcome.ok) return check.outcome;
+  try {
+    SQLite::Database db = import_connection();
+    return run_checked(db, filepath, check, run, progress);
   } catch (const std::exception& failure) {
     return {false, std::string("Import failed: ") + failure.what()};
   }

@@ -3,15 +3,21 @@
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "common/atomic_file.h"
+#include "store/backup.h"
 #include "store/connection.h"
+#include "store/sha256.h"
 #include "store/types.h"
 
 namespace store {
@@ -19,14 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kPrefix = "brellin-before-import-";
+constexpr std::string_view kCopyPrefix = "brellin-before-";
 constexpr std::string_view kSuffix = ".db";
 constexpr std::size_t kStampLength = 15;  // YYYYMMDD_HHMMSS
 
-struct Found {
-  SafetyCopy copy;
-  long sequence = 1;  // 1 for the plain name, n for "-n"
-};
+const char* kind_word(CopyKind kind) { return kind == CopyKind::before_import ? "import" : "undo"; }
 
 bool is_stamp(std::string_view text) {
   if (text.size() != kStampLength || text[8] != '_') return false;
@@ -35,43 +38,54 @@ bool is_stamp(std::string_view text) {
   return true;
 }
 
-// A file name of a safety copy, read back into its stamp and sequence; nothing for any other file.
-std::optional<Found> read_name(const fs::path& file) {
-  const std::string name = file.filename().string();
-  if (name.size() < kPrefix.size() + kStampLength + kSuffix.size()) return std::nullopt;
-  if (name.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
-  if (name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) return std::nullopt;
-  const std::string_view middle =
-      std::string_view(name).substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  const std::string_view stamp = middle.substr(0, kStampLength);
-  if (!is_stamp(stamp)) return std::nullopt;
-  long sequence = 1;
-  const std::string_view rest = middle.substr(kStampLength);
-  if (!rest.empty()) {
-    if (rest.size() < 2 || rest.size() > 6 || rest[0] != '-') return std::nullopt;
-    sequence = 0;
-    for (const char c : rest.substr(1)) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-      sequence = sequence * 10 + (c - '0');
-    }
-    if (sequence < 2) return std::nullopt;
+// One line of the list: "{sha256} {import|undo} {change counter after the import, or -1} {undone 0|1}
+// {file name}".
+struct Record {
+  SafetyCopy copy;
+  std::int64_t counter_after = -1;
+  bool undone = false;
+};
+
+std::vector<Record> read_list() {
+  std::vector<Record> records;
+  std::ifstream in(kSafetyCopyList);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Record record;
+    std::string kind, name;
+    int undone = 0;
+    if (!(fields >> record.copy.sha256 >> kind >> record.counter_after >> undone >> name)) continue;
+    if (kind != "import" && kind != "undo") continue;
+    record.copy.kind = kind == "import" ? CopyKind::before_import : CopyKind::before_undo;
+    record.undone = undone != 0;
+    record.copy.path = (fs::path(kSafetyCopyFolder) / name).string();
+    const std::string prefix = std::string(kCopyPrefix) + kind + "-";
+    if (name.rfind(prefix, 0) == 0) record.copy.stamp = name.substr(prefix.size(), kStampLength);
+    records.push_back(std::move(record));
   }
-  return Found{{(fs::path(kSafetyCopyFolder) / name).string(), std::string(stamp)}, sequence};
+  return records;
 }
 
-// Every safety copy in the folder, newest first.
-std::vector<Found> list_copies() {
-  std::vector<Found> copies;
-  std::error_code ec;
-  if (!fs::is_directory(kSafetyCopyFolder, ec)) return copies;
-  for (fs::directory_iterator it(kSafetyCopyFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    if (auto found = read_name(it->path())) copies.push_back(std::move(*found));
+void write_list(const std::vector<Record>& records) {
+  std::string text;
+  for (const Record& record : records)
+    text += record.copy.sha256 + " " + kind_word(record.copy.kind) + " " +
+            std::to_string(record.counter_after) + " " + (record.undone ? "1" : "0") + " " +
+            fs::path(record.copy.path).filename().string() + "\n";
+  try {
+    common::replace_file(kSafetyCopyList, text);
+  } catch (const std::exception& e) {
+    throw Error(e.what());
   }
-  std::sort(copies.begin(), copies.end(), [](const Found& a, const Found& b) {
-    return a.copy.stamp != b.copy.stamp ? a.copy.stamp > b.copy.stamp : a.sequence > b.sequence;
-  });
-  return copies;
+}
+
+// The database file's change counter, which every committed write moves; -1 when it cannot be read.
+std::int64_t change_counter() {
+  std::ifstream file(kDatabaseFile, std::ios::binary);
+  unsigned char bytes[28];
+  if (!file.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return -1;
+  return (std::int64_t{bytes[24]} << 24) | (bytes[25] << 16) | (bytes[26] << 8) | bytes[27];
 }
 
 void prepare_folder() {
@@ -83,6 +97,18 @@ void prepare_folder() {
     throw Error("cannot create the folder " + std::string(kSafetyCopyFolder) + ": " + ec.message());
 }
 
+// What an earlier copy killed halfway left: the partial file and its journal.
+void remove_stale_parts() {
+  std::error_code ec;
+  for (fs::directory_iterator it(kSafetyCopyFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kCopyPrefix, 0) == 0 && name.find(".part") != std::string::npos) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
 // Copies the whole of `from` into `to` in one backup step: `to` gets all of it or stays as it was.
 void copy_database(SQLite::Database& to, SQLite::Database& from) {
   SQLite::Backup backup(to, from);
@@ -92,20 +118,23 @@ void copy_database(SQLite::Database& to, SQLite::Database& from) {
 
 }  // namespace
 
-SafetyCopy make_safety_copy(const common::LocalDateTime& moment) {
+SafetyCopy make_safety_copy(const common::LocalDateTime& moment, CopyKind kind) {
   prepare_folder();
+  remove_stale_parts();
   const std::string stamp = common::compact_stamp(moment);
+  const std::string prefix = std::string(kCopyPrefix) + kind_word(kind) + "-";
   fs::path target;
   for (int sequence = 1;; ++sequence) {
-    const std::string name = std::string(kPrefix) + stamp +
+    const std::string name = prefix + stamp +
                              (sequence == 1 ? std::string() : "-" + std::to_string(sequence)) +
                              std::string(kSuffix);
     target = fs::path(kSafetyCopyFolder) / name;
     std::error_code ec;
-    if (!fs::exists(target, ec)) break;
+    if (!fs::exists(fs::symlink_status(target, ec))) break;
   }
   const fs::path partial = target.string() + ".part";
   std::error_code ignored;
+  SafetyCopy made{target.string(), stamp, kind, {}};
   try {
     fs::remove(partial, ignored);
     {
@@ -115,6 +144,7 @@ SafetyCopy make_safety_copy(const common::LocalDateTime& moment) {
       SQLite::Database copy(partial.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
       copy_database(copy, source);
     }
+    made.sha256 = sha256_of_file(partial.string());
     fs::rename(partial, target);
   } catch (const fs::filesystem_error& e) {
     fs::remove(partial, ignored);
@@ -124,27 +154,90 @@ SafetyCopy make_safety_copy(const common::LocalDateTime& moment) {
     throw Error(e.what());
   }
 
-  const std::vector<Found> copies = list_copies();
-  for (std::size_t i = kSafetyCopiesKept; i < copies.size(); ++i) fs::remove(copies[i].copy.path, ignored);
-  return {target.string(), stamp};
+  std::vector<Record> records = read_list();
+  records.push_back({made, -1, false});
+  // Only recorded copies are removed, the oldest first: a file that someone else put in the folder
+  // can push none of ours out.
+  const auto excess = static_cast<std::ptrdiff_t>(records.size()) - kSafetyCopiesKept;
+  if (excess > 0) {
+    for (auto it = records.begin(); it != records.begin() + excess; ++it) fs::remove(it->copy.path, ignored);
+    records.erase(records.begin(), records.begin() + excess);
+  }
+  write_list(records);
+  return made;
 }
 
-std::optional<SafetyCopy> latest_safety_copy() {
-  const std::vector<Found> copies = list_copies();
-  if (copies.empty()) return std::nullopt;
-  return copies.front().copy;
+void note_import_ended(const SafetyCopy& copy) {
+  std::vector<Record> records = read_list();
+  for (Record& record : records)
+    if (record.copy.path == copy.path) record.counter_after = change_counter();
+  write_list(records);
 }
 
-void restore_safety_copy(const std::string& copy_path) {
+std::optional<UndoTarget> undo_target() {
+  const std::vector<Record> records = read_list();
+  if (records.empty()) return std::nullopt;
+  const Record& newest = records.back();
   std::error_code ec;
-  if (!fs::is_regular_file(copy_path, ec)) throw Error("the safety copy " + copy_path + " does not exist");
+  if (newest.copy.kind != CopyKind::before_import || newest.undone ||
+      !fs::is_regular_file(newest.copy.path, ec))
+    return std::nullopt;
+  const std::int64_t now = change_counter();
+  return UndoTarget{newest.copy, newest.counter_after < 0 || now != newest.counter_after};
+}
+
+std::vector<std::pair<std::string, std::int64_t>> rows_differing(const SafetyCopy& copy) {
+  std::vector<std::pair<std::string, std::int64_t>> out;
   try {
-    SQLite::Database source(copy_path, SQLite::OPEN_READONLY);
+    // Opened read only, so the database attached beside it is read only too.
+    SQLite::Database db(copy.path, SQLite::OPEN_READONLY);
+    db.setBusyTimeout(5000);
+    db.exec(std::string("ATTACH '") + kDatabaseFile + "' AS now");
+    for (const char* table : kBackupTables) {
+      const std::string t = std::string("\"") + table + "\"";
+      const auto exists = [&](const char* schema) {
+        SQLite::Statement find(db, std::string("SELECT 1 FROM ") + schema +
+                                       ".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+        find.bind(1, table);
+        return find.executeStep();
+      };
+      const bool in_copy = exists("main"), in_now = exists("now");
+      std::int64_t count = 0;
+      if (in_copy && in_now) {
+        std::string both_ways = "SELECT (SELECT COUNT(*) FROM (SELECT * FROM now.";
+        both_ways.append(t).append(" EXCEPT SELECT * FROM main.").append(t);
+        both_ways.append(")) + (SELECT COUNT(*) FROM (SELECT * FROM main.").append(t);
+        both_ways.append(" EXCEPT SELECT * FROM now.").append(t).append("))");
+        count = db.execAndGet(both_ways).getInt64();
+      } else if (in_copy || in_now) {
+        count =
+            db.execAndGet(std::string("SELECT COUNT(*) FROM ") + (in_now ? "now." : "main.") + t).getInt64();
+      }
+      if (count > 0) out.emplace_back(table, count);
+    }
+  } catch (const SQLite::Exception& e) {
+    throw Error(e.what());
+  }
+  return out;
+}
+
+void restore_safety_copy(const SafetyCopy& copy) {
+  std::error_code ec;
+  if (!fs::is_regular_file(copy.path, ec)) throw Error("the safety copy " + copy.path + " does not exist");
+  std::vector<Record> records = read_list();
+  const auto recorded = std::find_if(records.begin(), records.end(),
+                                     [&](const Record& record) { return record.copy.path == copy.path; });
+  if (recorded == records.end() || sha256_of_file(copy.path) != recorded->copy.sha256)
+    throw Error("the file " + copy.path + " is not the safety copy this program made; nothing was restored");
+  try {
+    SQLite::Database source(copy.path, SQLite::OPEN_READONLY);
     SQLite::Database database = get_connection();
     copy_database(database, source);
   } catch (const SQLite::Exception& e) {
     throw Error(e.what());
   }
+  recorded->undone = true;
+  write_list(records);
 }
 
 std::string stamp_as_time(const std::string& stamp) {

@@ -10,10 +10,16 @@
 #include <string_view>
 
 #include "common/utf8.h"
+#include "store/sha256.h"
 #include "store/types.h"
 
 namespace store {
 namespace {
+
+// The bytes that can change what the scan for the end of a statement is in.
+bool begins_token(char c) {
+  return c == ';' || c == '\'' || c == '"' || c == '`' || c == '[' || c == '-' || c == '/';
+}
 
 constexpr std::size_t kPiece = kScriptPieceBytes;
 
@@ -74,8 +80,10 @@ ScriptReader::ScriptReader(const std::string& filepath) : path_(filepath) {
   std::int64_t cr_lf = 0;  // pairs read as one line break
   bool after_cr = false;
   try {
+    Sha256 digest;
     while (next_piece([&](std::string_view piece, std::int64_t offset) {
       if (piece.empty()) return;
+      digest.add(piece);
       if (first_nul < 0) {
         if (const void* nul = std::memchr(piece.data(), '\0', piece.size()))
           first_nul = offset + (static_cast<const char*>(nul) - piece.data());
@@ -91,6 +99,7 @@ ScriptReader::ScriptReader(const std::string& filepath) : path_(filepath) {
     })) {
     }
     if (first_nul >= 0) fail_on_nul(first_nul);
+    digest_ = digest.hex();
     if (::lseek(fd_, 0, SEEK_SET) != 0) fail_on_file("cannot read", filepath, errno);
   } catch (...) {
     ::close(fd_);
@@ -139,6 +148,33 @@ bool ScriptReader::read_more() {
   return more;
 }
 
+bool ScriptReader::may_hold_trigger(std::int64_t pos, std::int64_t end) const {
+  std::int64_t at = pos;
+  while (at < end) {
+    const char c = byte_at(at);
+    const char next = at + 1 < end ? byte_at(at + 1) : '\0';
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+      ++at;
+    } else if (c == '-' && next == '-') {
+      while (at < end && byte_at(at) != '\n') ++at;
+    } else if (c == '/' && next == '*') {
+      at += 2;
+      while (at + 1 < end && !(byte_at(at) == '*' && byte_at(at + 1) == '/')) ++at;
+      at += 2;
+    } else {
+      break;
+    }
+  }
+  const auto is = [&](const char* word) {
+    const auto length = static_cast<std::int64_t>(std::strlen(word));
+    if (end - at < length) return false;
+    for (std::int64_t i = 0; i < length; ++i)
+      if ((byte_at(at + i) | 0x20) != word[i]) return false;
+    return true;
+  };
+  return is("create") || is("explain");
+}
+
 std::int64_t ScriptReader::statement_end(std::int64_t pos) {
   restore_nul();
   if (pos != scan_start_) {
@@ -147,14 +183,25 @@ std::int64_t ScriptReader::statement_end(std::int64_t pos) {
     scan_ = Scan::code;
   }
   // A semicolon outside quotes and comments may end the statement; the engine's own test of a
-  // complete statement decides (a trigger's body holds semicolons of its own).
+  // complete statement decides (a trigger's body holds semicolons of its own). That test ends every
+  // statement at its first such semicolon unless it begins with CREATE or EXPLAIN.
   const auto complete = [&](std::int64_t end) {
+    if (!may_hold_trigger(pos, end)) return true;
     const bool whole = sqlite3_complete(terminated(pos, end)) != 0;
     restore_nul();
     return whole;
   };
   for (;;) {
     while (scan_at_ < read_end()) {
+      if (scan_ == Scan::code) {
+        // On to the next byte that can begin a quote, a comment or the end, at once.
+        const char* from = text_.data() + (scan_at_ - base_);
+        const char* last = text_.data() + (read_end() - base_);
+        const char* at = from;
+        while (at < last && !begins_token(*at)) ++at;
+        scan_at_ += at - from;
+        if (scan_at_ == read_end()) break;
+      }
       const char c = byte_at(scan_at_);
       const bool has_next = scan_at_ + 1 < read_end();
       // A two-character mark ("--", "/*", "*/") cannot be told before its second character is read.
@@ -177,10 +224,18 @@ std::int64_t ScriptReader::statement_end(std::int64_t pos) {
             ++scan_at_;
           }
           break;
-        case Scan::quoted:
+        case Scan::quoted: {
           // A doubled quote reads as leaving and entering again, which finds the same semicolons.
-          if (c == quote_) scan_ = Scan::code;
-          break;
+          if (c == quote_) {
+            scan_ = Scan::code;
+            break;
+          }
+          // On to the next quote character at once.
+          const char* from = text_.data() + (scan_at_ - base_);
+          const void* quote = std::memchr(from, quote_, static_cast<std::size_t>(read_end() - scan_at_));
+          scan_at_ = quote ? scan_at_ + (static_cast<const char*>(quote) - from) : read_end();
+          continue;
+        }
         case Scan::bracketed:
           if (c == ']') scan_ = Scan::code;
           break;

@@ -24,6 +24,8 @@ class ScriptReader {
 
   // Length of the text, which progress counts.
   std::int64_t size() const { return size_; }
+  // SHA-256 of the file's bytes as first read through, so that a run can tell it runs what was checked.
+  const std::string& digest() const { return digest_; }
 
   // Reads on until the statement that begins at `pos` (a statement boundary) is whole in memory, and
   // gives its end: just past the semicolon that ends it, or the end of the script. Where the engine
@@ -45,6 +47,9 @@ class ScriptReader {
   // Appends the next piece of the file to the text; false at the end of the file.
   bool read_more();
   void restore_nul();
+  // Whether the statement from `pos` begins with CREATE or EXPLAIN, the only ones whose end the
+  // engine may put past their first semicolon outside quotes and comments.
+  bool may_hold_trigger(std::int64_t pos, std::int64_t end) const;
   // Reads the next raw piece whose UTF-8 can be checked on its own, checks it and gives it to
   // `consume`; false at the end of the file.
   template <class Consume>
@@ -53,6 +58,7 @@ class ScriptReader {
   std::string path_;
   int fd_ = -1;
   std::int64_t size_ = 0;
+  std::string digest_;
 
   std::string raw_;              // the bytes read from the file, a cut-off UTF-8 sequence carried in front
   std::int64_t raw_offset_ = 0;  // file offset of raw_[0]

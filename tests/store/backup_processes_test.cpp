@@ -68,16 +68,16 @@ struct Write {
 // within its 5 s wait for the lock, and the import ends with the rows it would have had alone.
 TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
   testsupport::init_test_db();
-  testsupport::run_sql("CREATE TABLE load (n INTEGER)");
   // Statements that each take a while, so that the import holds the lock in many batches, long past
   // the 5 s that a writer waits. Three rows each.
   const std::string slow =
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) "
-      "INSERT INTO load SELECT x FROM c WHERE x % 100000 = 7;\n";
+      "INSERT INTO student_attendance (reg_no, date, status) SELECT 'L', '2026-01-01', 'P' FROM c "
+      "WHERE x % 100000 = 7;\n";
   const auto one_began = steady_clock::now();
   testsupport::run_sql(slow);
   const auto one = steady_clock::now() - one_began;
-  testsupport::run_sql("DELETE FROM load");
+  testsupport::run_sql("DELETE FROM student_attendance");
   const int statements = static_cast<int>(std::chrono::seconds(10) / one) + 1;
   std::string script;
   for (int i = 0; i < statements; ++i) script += slow;
@@ -133,7 +133,7 @@ TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
     EXPECT_TRUE(done[k].ok) << "write " << k << " after " << done[k].waited_s << " s";
     EXPECT_LT(done[k].ended_ns, import_ended_ns) << "write " << k << " did not happen during the import";
   }
-  EXPECT_EQ(testsupport::count_rows("load"), 3 * statements);
+  EXPECT_EQ(testsupport::count_rows("student_attendance", "L"), 3 * statements);
   EXPECT_TRUE(store::get_student("W1"));
   EXPECT_EQ(testsupport::count_rows("student_attendance", "W1"), 2);
 }

@@ -420,13 +420,12 @@ TEST(ImportSqlFile, ScriptsEndAlikeBatchedOrOneByOne) {
        "BEGIN;\n" + a1 + "COMMIT;\n" + a2 + "COMMIT;\n" + a4,
        {false, "Import failed: cannot commit - no transaction is active"},
        seeded_and({"A1", "A2"})},
-      {"any statement, rows discarded",
-       "SELECT * FROM courses;\n/* a comment; with a semicolon */ CREATE TABLE extra (a);\n"
-       "INSERT INTO extra VALUES (1);\nUPDATE courses SET course_name = 'Arts 2' WHERE course_name = "
-       "'Arts';\n"
+      {"reads, updates and deletes, rows discarded",
+       "SELECT * FROM courses;\n/* a comment; with a semicolon */ DELETE FROM courses WHERE course_name = "
+       "'Commerce';\nUPDATE courses SET course_name = 'Arts 2' WHERE course_name = 'Arts';\n"
        "INSERT INTO course_fees VALUES ('Arts 2', 2000);\n-- the end",
        ok,
-       {"web devlopment", "Arts 2", "Commerce", "Management", "fee Arts 2=2000.0", "table extra"}},
+       {"web devlopment", "Arts 2", "Management", "fee Arts 2=2000.0"}},
       {"CR LF and CR read as line breaks", "INSERT INTO courses VALUES ('x\r\ny\rz\r\r\nw');\r\n" + a2 + "\r",
        ok, seeded_and({"x\ny\nz\n\nw", "A2"})},
       {"empty file", "", ok, seeded_and({})},
@@ -490,24 +489,6 @@ TEST(ExportSqlFile, FindsTablesAsSqlDoesAndReadsTablesWithoutRowidByKey) {
   EXPECT_EQ(store::get_student("S1"), testsupport::sample_student("S1", "Ram"));
   EXPECT_EQ(store::get_student("S2"), testsupport::sample_student("S2", "Gita"));
   EXPECT_EQ(courses_and_tables(), (std::vector<std::string>{"C", "a", "b"}));
-}
-
-// A crafted script that writes the schema table directly would leave a database that no operation
-// and no start could open again; it fails at that statement like any other, and the file stays sound.
-TEST(ImportSqlFile, AScriptCannotDamageTheSchema) {
-  testsupport::init_test_db();
-  write_file("crafted.sql",
-             "INSERT INTO courses VALUES ('before');\n"
-             "PRAGMA writable_schema = ON;\n"
-             "UPDATE sqlite_master SET sql = 'CREATE TABLE students (' WHERE name = 'students';\n"
-             "INSERT INTO courses VALUES ('after');\n");
-  const store::Outcome outcome = store::import_sql_file("crafted.sql");
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.message.rfind("Import failed: ", 0), 0u) << outcome.message;
-  EXPECT_NO_THROW(testsupport::init_test_db());
-  EXPECT_EQ(courses_and_tables(), seeded_and({"before"}));
-  EXPECT_EQ(SQLite::Database(store::kDatabaseFile).execAndGet("PRAGMA integrity_check").getString(), "ok");
-  EXPECT_TRUE(store::export_sql_file("backup.sql").ok);
 }
 
 // Everything a script can leave behind: every table of the main file and of a file it attached, in
@@ -596,7 +577,7 @@ TEST(ImportSqlFile, FailureAtAnyStatementEndsAsAutocommitReplay) {
       "INSERT OR ROLLBACK INTO courses VALUES ('Management');",
       "INSERT OR FAIL INTO courses VALUES ('F1'), ('Management'), ('F2');",
       "UPDATE OR ROLLBACK courses SET course_name = 'Management' WHERE course_name = 'web devlopment';",
-      "INSERT INTO nowhere VALUES (1);",
+      "SELECT * FROM nowhere;",
   };
   int n = 0;
   for (const std::string& failure : failures) {
@@ -612,17 +593,13 @@ TEST(ImportSqlFile, FailureAtAnyStatementEndsAsAutocommitReplay) {
   }
 }
 
-// The script's own transaction statements and the statements that cannot run inside a transaction,
-// among changes that a batch would otherwise group.
+// The script's own transaction statements among changes that a batch would otherwise group.
 TEST(ImportSqlFile, ScriptsOwnTransactionsEndAsAutocommitReplay) {
   const std::string s1 = "INSERT INTO courses VALUES ('C1');\n";
   const std::string s2 = "INSERT INTO course_fees VALUES ('C1', 100);\n";
   const std::string s3 = "UPDATE courses SET course_name = 'C3' WHERE course_name = 'Arts';\n";
   const std::string s4 = "INSERT INTO courses VALUES ('C4');\n";
   const std::string fail = "INSERT INTO course_fees VALUES ('X', NULL);\n";
-  const std::string student =
-      "INSERT INTO students VALUES ('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,"
-      "NULL,NULL);\n";
   const std::string scripts[] = {
       // begins a transaction and fails before its commit
       s1 + "BEGIN;\n" + s2 + fail + "COMMIT;\n" + s4,
@@ -632,24 +609,6 @@ TEST(ImportSqlFile, ScriptsOwnTransactionsEndAsAutocommitReplay) {
       s1 + "BEGIN;\n" + s2 + "ROLLBACK;\n" + s3 + "ROLLBACK;\n" + s4,
       s1 + "SAVEPOINT a;\n" + s2 + "RELEASE a;\n" + s3 + fail + s4,
       s1 + "SAVEPOINT a;\n" + s2 + "ROLLBACK TO a;\n" + s3 + "RELEASE a;\n" + s4,
-      // a VACUUM in the middle, then one inside the script's transaction, where it cannot run
-      s1 + s2 + "VACUUM;\n" + s3 + fail + s4,
-      s1 + "BEGIN;\n" + s2 + "VACUUM;\n" + s3,
-      s1 + "ATTACH 'other.db' AS other;\nCREATE TABLE other.t (a);\nINSERT INTO other.t VALUES (1);\n" + s2 +
-          "DETACH other;\n" + s3 + fail,
-      s1 + "PRAGMA user_version = 7;\n" + s2 + "CREATE TABLE extra (a NOT NULL);\n" + s3 +
-          "INSERT INTO extra VALUES (NULL);\n" + s4,
-      // a trigger that throws away the transaction its statement runs in
-      "CREATE TRIGGER no_bad BEFORE INSERT ON courses WHEN NEW.course_name = 'Bad' "
-      "BEGIN SELECT RAISE(ROLLBACK, 'no bad courses'); END;\n" +
-          s1 + s2 + "INSERT INTO courses VALUES ('Bad');\n" + s4,
-      // a deferred foreign key is checked when each statement commits on its own
-      "PRAGMA foreign_keys = ON;\n"
-      "CREATE TABLE child (reg_no TEXT REFERENCES students (reg_no) DEFERRABLE INITIALLY DEFERRED);\n" +
-          student + s1 + "INSERT INTO child VALUES ('S1');\nINSERT INTO child VALUES ('S2');\n" + s4,
-      "PRAGMA foreign_keys = ON;\nPRAGMA defer_foreign_keys = ON;\n" + student +
-          "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2026-01-01', 'P');\n" +
-          "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S9', '2026-01-01', 'P');\n" + s4,
   };
   int n = 0;
   for (const std::string& script : scripts)
@@ -768,7 +727,7 @@ std::string across_the_first_piece_end(std::string feature, int shift) {
 }
 
 // The file is read in pieces; wherever a piece ends (inside a statement, a quoted text, a comment
-// mark, a multi-byte character, a CR LF or a trigger's body), the import runs the statements of the
+// mark, a multi-byte character or a CR LF), the import runs the statements of the
 // whole text, with the same progress counts.
 TEST(ImportSqlFile, APieceOfTheFileEndingAnywhereChangesNothing) {
   const std::string features[] = {
@@ -781,8 +740,6 @@ TEST(ImportSqlFile, APieceOfTheFileEndingAnywhereChangesNothing) {
       "/|* a; block */ INSERT INTO courses VALUES ('after the block');\n",
       "/* a; block *|/ INSERT INTO courses VALUES ('after the block');\n",
       "INSERT INTO courses VALUES ('it''|s');\n",
-      "CREATE TRIGGER fee_too AFTER INSERT ON courses BEGIN INSERT INTO course_fees VALUES "
-      "(NEW.course_name, 1);| END;\nINSERT INTO courses VALUES ('with a fee');\n",
   };
   int n = 0;
   for (const std::string& feature : features) {
@@ -878,6 +835,136 @@ TEST(ImportSqlFile, LongScriptKeepsEveryStatementBeforeItsFailure) {
     SQLite::Database db = store::get_connection();
     EXPECT_EQ(db.execAndGet("SELECT MAX(id) FROM student_attendance").getInt(), before_failure);
   }
+}
+
+// Files in the working folder, by name.
+std::vector<std::string> files_here() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every kind of statement a backup may not hold, between two that it may: the whole script is
+// refused before anything runs, naming the statement, and nothing of it is left behind anywhere.
+TEST(ImportSqlFile, ARefusedStatementRefusesTheWholeScriptAndChangesNothing) {
+  const std::string trigger =
+      "CREATE TRIGGER wipe AFTER INSERT ON student_attendance BEGIN DELETE FROM fees; END;";
+  std::string umlauts;
+  for (int i = 0; i < 31; ++i) umlauts += "\xC3\x9C";  // Ü
+  // statement, and the first 60 characters that the message shows when they differ
+  const std::pair<std::string, std::string> cases[] = {
+      {"ATTACH 'other.db' AS other;", ""},
+      {"ATTACH 'backups/brellin-before-import-' || '99991231_235959.db' AS planted;",
+       "ATTACH 'backups/brellin-before-import-' || '99991231_235959."},
+      {"DETACH other;", ""},
+      {"VACUUM;", ""},
+      {"VACUUM INTO 'other.db';", ""},
+      {"PRAGMA journal_mode = MEMORY;", ""},
+      {"pragma journal_mode=WAL;", ""},
+      {"PRAGMA user_version = 7;", ""},
+      {"PRAGMA writable_schema = ON;", ""},
+      {trigger, trigger.substr(0, 60)},
+      {"CREATE VIEW v AS SELECT 1;", ""},
+      {"CREATE TABLE extra (a);", ""},
+      {"CREATE INDEX amounts ON fees (amount);", ""},
+      {"DROP TABLE users;", ""},
+      {"DROP VIEW IF EXISTS v;", ""},
+      {"ALTER TABLE fees ADD COLUMN x;", ""},
+      {"ANALYZE;", ""},
+      {"DELETE FROM users;", ""},
+      {"DELETE FROM users WHERE username = 'teacher';", ""},
+      {"UPDATE users SET password = '" + umlauts + "';",
+       "UPDATE users SET password = '" + umlauts.substr(0, 62)},
+      {"INSERT INTO users VALUES ('ev' || 'il', 'x', 'admin');", ""},
+      {"INSERT INTO users SELECT 'evil', password, role FROM users;", ""},
+      {"INSERT INTO users VALUES ('admin', 'x', 'admin') ON CONFLICT (username) DO UPDATE SET password = "
+       "'y';",
+       "INSERT INTO users VALUES ('admin', 'x', 'admin') ON CONFLICT"},
+      {"UPDATE sqlite_master SET sql = '' WHERE name = 'students';", ""},
+      {"SELECT sql FROM sqlite_master;", ""},
+      {"SELECT hex(fts3_tokenizer('simple'));", ""},
+      {"SELECT load_extension('./evil.so');", ""},
+      {"INSERT INTO employees VALUES ('E1', 'n', 'd', 'x');", ""},
+      {"SELECT * FROM attendance;", ""},
+      {"INSERT INTO nowhere VALUES (1);", ""},
+      {"VACUUM\n\n", "VACUUM"},  // the last statement, without a semicolon
+  };
+  int n = 0;
+  for (const auto& [statement, shown] : cases) {
+    SCOPED_TRACE(statement);
+    const std::string folder = "refused" + std::to_string(n++);
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    testsupport::init_test_db();
+    const bool last = statement.back() != ';';
+    write_file("script.sql", "INSERT INTO courses VALUES ('before');\n-- a comment\n  /* and; another */ " +
+                                 statement + (last ? "" : "\nINSERT INTO courses VALUES ('after');\n"));
+    const std::vector<std::string> before = whole_state();
+    const store::Outcome refused{
+        false, "Import failed: not allowed in a backup: " + (shown.empty() ? statement : shown)};
+    EXPECT_EQ(store::check_sql_file("script.sql").outcome, refused);
+    EXPECT_EQ(store::import_sql_file("script.sql"), refused);
+    EXPECT_EQ(whole_state(), before);
+    EXPECT_EQ(files_here(), (std::vector<std::string>{"brellin.db", "script.sql"}));
+    EXPECT_EQ(SQLite::Database(store::kDatabaseFile).execAndGet("PRAGMA journal_mode").getString(), "delete");
+    fs::current_path("..");
+  }
+}
+
+// The checking pass counts what the script will insert and replace, names the accounts, and runs
+// nothing.
+TEST(ImportSqlFile, CheckTellsWhatTheScriptWillDo) {
+  testsupport::init_test_db();
+  testsupport::run_sql(
+      "INSERT INTO students VALUES "
+      "('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,NULL,NULL)");
+  const std::string student =
+      "'A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,NULL,NULL)";
+  write_file("script.sql",
+             "INSERT OR REPLACE INTO students VALUES ('S1'," + student + ", ('S2'," + student +
+                 ";\n"
+                 "INSERT INTO courses VALUES ('Pottery');\n"
+                 "REPLACE INTO courses VALUES ('Arts');\n"
+                 "INSERT OR REPLACE INTO users (username, password, role) VALUES ('admin', 'x', 'admin');\n"
+                 "INSERT INTO \"users\" VALUES ('maria', 'y', 'teacher');\n"
+                 "INSERT OR IGNORE INTO users VALUES ('teacher', 'z', 'admin');\n"
+                 "UPDATE fees SET status = 'Paid';\n"
+                 "DELETE FROM course_fees;\n"
+                 "INSERT INTO student_attendance (reg_no, date, status) SELECT reg_no, '2026-01-01', 'P' "
+                 "FROM students;\n");
+  const std::vector<std::string> before = snapshot();
+  const store::ScriptCheck check = store::check_sql_file("script.sql");
+  EXPECT_EQ(check.outcome, (store::Outcome{true, ""}));
+  EXPECT_EQ(check.tables, (std::vector<store::TableChanges>{{"students", 2, 1, 0},
+                                                            {"student_attendance", 0, 0, 1},
+                                                            {"fees", 0, 0, 1},
+                                                            {"courses", 2, 1, 0},
+                                                            {"course_fees", 0, 0, 1},
+                                                            {"users", 3, 1, 0}}));
+  EXPECT_EQ(check.accounts_added, std::vector<std::string>{"maria"});
+  EXPECT_EQ(check.accounts_changed, std::vector<std::string>{"admin"});
+  EXPECT_EQ(check.digest.size(), 64u);
+  EXPECT_EQ(snapshot(), before);
+
+  // A backup of the database names every row as replacing one, and every account as changed, also one
+  // whose name the backup writes as bytes (it holds a CR).
+  SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READWRITE)
+      .exec("INSERT INTO users VALUES (CAST(X'610D62' AS TEXT), 'x', 'teacher')");
+  ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
+  ASSERT_NE(read_file("backup.sql").find("VALUES (CAST(X'610D62' AS TEXT), "), std::string::npos);
+  const store::ScriptCheck own = store::check_sql_file("backup.sql");
+  EXPECT_EQ(own.tables, (std::vector<store::TableChanges>{
+                            {"students", 1, 1, 0}, {"courses", 4, 4, 0}, {"users", 3, 3, 0}}));
+  EXPECT_EQ(own.accounts_changed, (std::vector<std::string>{"admin", "teacher", "a\rb"}));
+  EXPECT_TRUE(own.accounts_added.empty());
+
+  // A script changed after its check is not run.
+  write_file("backup.sql", read_file("backup.sql") + "\nINSERT INTO courses VALUES ('late');");
+  const std::vector<std::string> exported = snapshot();
+  EXPECT_EQ(store::import_checked_sql_file("backup.sql", own),
+            (store::Outcome{false, "Import failed: the file changed after it was checked"}));
+  EXPECT_EQ(snapshot(), exported);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ using testsupport::snapshot;
 
 common::LocalDateTime at(int hour, int minute, int second) { return {{2026, 12, 21}, hour, minute, second}; }
 
+store::SafetyCopy named(const std::string& path) {
+  store::SafetyCopy copy;
+  copy.path = path;
+  return copy;
+}
+
 std::vector<std::string> files_in(const char* folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -41,7 +47,10 @@ TEST(SafetyCopy, RestoringBringsBackEveryTableAsItWasWhenCopied) {
   EXPECT_EQ(copy.path, "backups/brellin-before-import-20261221_031509.db");
   EXPECT_EQ(copy.stamp, "20261221_031509");
   EXPECT_EQ(snapshot(copy.path), before);
-  EXPECT_EQ(files_in("backups"), std::vector<std::string>{"brellin-before-import-20261221_031509.db"});
+  EXPECT_EQ(files_in("backups"),
+            (std::vector<std::string>{"brellin-before-import-20261221_031509.db", "safety-copies.list"}));
+  ASSERT_TRUE(store::undo_target().has_value());
+  EXPECT_EQ(store::undo_target()->copy.path, copy.path);
 
   // What an import might do: add, replace and remove rows, even add a table.
   run_sql(
@@ -51,15 +60,14 @@ TEST(SafetyCopy, RestoringBringsBackEveryTableAsItWasWhenCopied) {
       "CREATE TABLE extra (x);");
   ASSERT_NE(snapshot(), before);
 
-  store::restore_safety_copy(copy.path);
+  store::restore_safety_copy(copy);
   EXPECT_EQ(snapshot(), before);
-  ASSERT_TRUE(store::latest_safety_copy().has_value());
-  EXPECT_EQ(store::latest_safety_copy()->path, copy.path);
+  EXPECT_FALSE(store::undo_target().has_value());  // that import is undone
 }
 
 TEST(SafetyCopy, KeepsTheTenNewestAndNamesCopiesOfTheSameSecondApart) {
   testsupport::init_test_db();
-  EXPECT_FALSE(store::latest_safety_copy().has_value());
+  EXPECT_FALSE(store::undo_target().has_value());
   fs::create_directory("backups");
   std::ofstream("backups/notes.txt") << "mine";  // not a copy: never touched
 
@@ -68,7 +76,7 @@ TEST(SafetyCopy, KeepsTheTenNewestAndNamesCopiesOfTheSameSecondApart) {
   const auto third = store::make_safety_copy(at(4, 10, 0));
   EXPECT_EQ(same_second.path, "backups/brellin-before-import-20261221_041000-2.db");
   EXPECT_EQ(third.path, "backups/brellin-before-import-20261221_041000-3.db");
-  EXPECT_EQ(store::latest_safety_copy()->path, third.path);
+  EXPECT_EQ(store::undo_target()->copy.path, third.path);
 
   std::vector<std::string> expected;
   for (int minute = 3; minute <= 10; ++minute)
@@ -77,6 +85,7 @@ TEST(SafetyCopy, KeepsTheTenNewestAndNamesCopiesOfTheSameSecondApart) {
   expected.insert(expected.end() - 1, {"brellin-before-import-20261221_041000-2.db",
                                        "brellin-before-import-20261221_041000-3.db"});
   expected.push_back("notes.txt");
+  expected.push_back("safety-copies.list");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files_in("backups"), expected);
 }
@@ -91,19 +100,61 @@ TEST(SafetyCopy, AFileNamedBackupsInTheWayIsReportedAndNothingIsWritten) {
     EXPECT_EQ(std::string(e.what()), "backups exists and is not a folder");
   }
   EXPECT_TRUE(fs::is_regular_file("backups"));
-  EXPECT_FALSE(store::latest_safety_copy().has_value());
+  EXPECT_FALSE(store::undo_target().has_value());
 }
 
 TEST(SafetyCopy, ARestoreThatFailsLeavesTheDatabaseAsItWas) {
   testsupport::init_test_db();
   const auto before = snapshot();
-  fs::create_directory("backups");
-  const std::string broken = "backups/brellin-before-import-20261221_050000.db";
-  std::ofstream(broken) << std::string(8192, 'x');  // not a database
+  const store::SafetyCopy copy = store::make_safety_copy(at(5, 0, 0));
+  std::ofstream(copy.path, std::ios::trunc) << std::string(8192, 'x');  // not the copy any more
 
-  EXPECT_THROW(store::restore_safety_copy(broken), store::Error);
-  EXPECT_THROW(store::restore_safety_copy("backups/missing.db"), store::Error);
+  EXPECT_THROW(store::restore_safety_copy(copy), store::Error);
+  EXPECT_THROW(store::restore_safety_copy(named("backups/missing.db")), store::Error);
   EXPECT_EQ(snapshot(), before);
+}
+
+// Only a copy this program made and recorded is ever the undo target: a planted file with a later
+// stamp is neither restored nor able to push the real copies out.
+TEST(SafetyCopy, APlantedFutureCopyIsNeverTheUndoTarget) {
+  testsupport::init_test_db();
+  const auto before = snapshot();
+  const store::SafetyCopy real = store::make_safety_copy(at(6, 0, 0));
+  run_sql("INSERT INTO courses (course_name) VALUES ('Pottery')");
+  for (int i = 0; i < 12; ++i) {
+    const std::string planted = "backups/brellin-before-import-9999123" + std::to_string(i % 10) + "_235959" +
+                                (i >= 10 ? "-2" : "") + ".db";
+    fs::copy_file(store::kDatabaseFile, planted);
+  }
+  run_sql("DELETE FROM users");
+  store::make_safety_copy(at(6, 1, 0), store::CopyKind::before_undo);
+  EXPECT_FALSE(store::undo_target().has_value());  // the newest recorded copy is not an import's
+
+  const store::SafetyCopy second = store::make_safety_copy(at(6, 2, 0));
+  const auto target = store::undo_target();
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->copy.path, second.path);
+  EXPECT_TRUE(fs::exists(real.path));
+  store::restore_safety_copy(real);  // an older recorded copy still restores
+  EXPECT_EQ(snapshot(), before);
+  // A planted file is refused even when named directly.
+  EXPECT_THROW(store::restore_safety_copy(named("backups/brellin-before-import-99991230_235959.db")),
+               store::Error);
+  EXPECT_EQ(snapshot(), before);
+}
+
+// A copy killed halfway leaves its partial file and journal; the next copy removes them.
+TEST(SafetyCopy, TheNextCopyRemovesWhatAKilledCopyLeft) {
+  testsupport::init_test_db();
+  fs::create_directory("backups");
+  for (const char* stale : {"backups/brellin-before-import-20261221_070000.db.part",
+                            "backups/brellin-before-import-20261221_070000.db.part-journal",
+                            "backups/brellin-before-undo-20261221_070100.db.part"})
+    std::ofstream(stale) << "half";
+  std::ofstream("backups/notes.part.txt") << "mine";
+  store::make_safety_copy(at(7, 5, 0));
+  EXPECT_EQ(files_in("backups"), (std::vector<std::string>{"brellin-before-import-20261221_070500.db",
+                                                           "notes.part.txt", "safety-copies.list"}));
 }
 
 TEST(SafetyCopy, StampReadsAsDateAndTime) {

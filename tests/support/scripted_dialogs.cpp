@@ -24,6 +24,13 @@ bool ScriptedDialogs::ask_yes_no(QWidget*, const QString& title, const QString& 
   answers.pop_front();
   return answer;
 }
+bool ScriptedDialogs::ask_yes_no_default_no(QWidget*, const QString& title, const QString& text) {
+  shown.push_back({"ask_yes_no", title, text, {}, true});
+  if (answers.empty()) return false;
+  bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
 QString ScriptedDialogs::open_file(QWidget*, const QString& title, const QString& filter) {
   shown.push_back({"open_file", title, filter, {}});
   if (file_names.empty()) return {};
@@ -72,6 +79,7 @@ void PrintTo(const ShownDialog& shown, std::ostream* out) {
   *out << "{" << shown.kind.toStdString() << ", \"" << shown.title.toStdString() << "\", \""
        << shown.text.toStdString() << "\"";
   if (!shown.extra.isEmpty()) *out << ", \"" << shown.extra.toStdString() << "\"";
+  if (shown.no_by_default) *out << ", No by default";
   *out << "}";
 }
 

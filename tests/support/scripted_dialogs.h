@@ -16,8 +16,9 @@ struct ShownDialog {
   // "info", "warning", "error", "ask_yes_no", "open_file", "save_file", "open_with", "print"
   QString kind;
   QString title;
-  QString text;        // the message; for file dialogs the filter; for open_with the path
-  QString extra = {};  // save_file: "suffix|suggested name"
+  QString text;                // the message; for file dialogs the filter; for open_with the path
+  QString extra = {};          // save_file: "suffix|suggested name"
+  bool no_by_default = false;  // ask_yes_no with No as the default button
 
   bool operator==(const ShownDialog&) const = default;
 };
@@ -39,6 +40,7 @@ class ScriptedDialogs final : public DialogService {
   void warning(QWidget*, const QString& title, const QString& text) override;
   void error(QWidget*, const QString& title, const QString& text) override;
   bool ask_yes_no(QWidget*, const QString& title, const QString& text) override;
+  bool ask_yes_no_default_no(QWidget*, const QString& title, const QString& text) override;
   QString open_file(QWidget*, const QString& title, const QString& filter) override;
   QString save_file(QWidget*, const QString& title, const QString& filter, const QString& default_suffix,
                     const QString& suggested_name) override;

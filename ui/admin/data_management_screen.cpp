@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/dates.h"
 #include "store/backup.h"
@@ -30,6 +33,56 @@ constexpr const char* kPreviewBackground = "#1e1e2e";
 constexpr const char* kUndoGrey = "#7f8c8d";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// Account names as the file gives them, each in quotes, with line breaks and other invisible or
+// reordering characters shown as codes: a crafted name cannot pass for lines of the summary.
+QString names(const std::vector<std::string>& list) {
+  QStringList out;
+  for (const std::string& name : list) {
+    QString shown;
+    for (const QChar c : q(name)) {
+      const auto kind = c.category();
+      if (kind == QChar::Other_Control || kind == QChar::Other_Format || kind == QChar::Separator_Line ||
+          kind == QChar::Separator_Paragraph)
+        shown += QStringLiteral("\\u") +
+                 QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+      else
+        shown += c;
+    }
+    out << QLatin1Char('"') + shown + QLatin1Char('"');
+  }
+  return out.join(QStringLiteral(", "));
+}
+
+// What the checking pass found, in lines below the question.
+QString import_summary(const store::ScriptCheck& check) {
+  QStringList lines;
+  std::int64_t replaced = 0;
+  for (const store::TableChanges& table : check.tables) {
+    replaced += table.replaced;
+    if (table.rows > 0)
+      lines << QStringLiteral("%1: %2 %3 inserted or replaced")
+                   .arg(q(table.table))
+                   .arg(table.rows)
+                   .arg(table.rows == 1 ? "row" : "rows");
+  }
+  if (lines.isEmpty()) lines << QStringLiteral("It inserts or replaces no rows.");
+  lines << QStringLiteral("Existing rows it replaces: %1").arg(replaced);
+  if (check.accounts_added.empty() && check.accounts_changed.empty() && check.accounts_not_listed == 0)
+    lines << QStringLiteral("Accounts it adds or changes: none");
+  if (!check.accounts_added.empty())
+    lines << QStringLiteral("Accounts it adds: %1").arg(names(check.accounts_added));
+  if (!check.accounts_changed.empty())
+    lines << QStringLiteral("Accounts it changes: %1").arg(names(check.accounts_changed));
+  if (check.accounts_not_listed > 0)
+    lines << QStringLiteral("… and %1 more accounts").arg(check.accounts_not_listed);
+  for (const store::TableChanges& table : check.tables)
+    if (table.other_statements > 0)
+      lines << QStringLiteral("%1: %2 more statements that change or delete rows")
+                   .arg(q(table.table))
+                   .arg(table.other_statements);
+  return lines.join(QLatin1Char('\n'));
+}
 
 QFrame* card(const QString& name) {
   auto* frame = new QFrame;
@@ -185,7 +238,15 @@ void DataManagementScreen::_set_status(const QString& text, const char* colour) 
                                  .arg(QLatin1String(colour), QLatin1String(palette::screen_background)));
 }
 
-void DataManagementScreen::_refresh_undo() { undo_btn->setEnabled(store::latest_safety_copy().has_value()); }
+void DataManagementScreen::_refresh_undo() {
+  // Only the copy recorded before the newest import, while that import has not been undone.
+  bool available = false;
+  try {
+    available = store::undo_target().has_value();
+  } catch (const std::exception&) {
+  }
+  undo_btn->setEnabled(available);
+}
 
 void DataManagementScreen::browse_sql_file() {
   if (busy()) return;
@@ -212,23 +273,50 @@ void DataManagementScreen::do_import_sql() {
     dialogs().error(this, QStringLiteral("Error"), QStringLiteral("File not found."));
     return;
   }
-  const QString question =
-      QStringLiteral("Import data from:\n%1\n\nThis will insert/replace data in the database. Continue?")
-          .arg(path);
-  if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm Import"), question)) return;
+  // The whole file is checked before the question, so that it can say what the file will do, and a
+  // file that may not run is refused before a safety copy is spent on it.
+  auto check = std::make_shared<store::ScriptCheck>();
+  work->start(
+      QStringLiteral("Checking %1 …").arg(path),
+      [check, file = path.toStdString()](const BackgroundWork::Report& report) {
+        *check = store::check_sql_file(file, report);
+      },
+      [this, check, path] {
+        if (!check->outcome.ok) {
+          dialogs().error(this, QStringLiteral("Error"), q(check->outcome.message));
+          _set_status(QStringLiteral("❌ ") + q(check->outcome.message), palette::danger);
+          return;
+        }
+        const QString question =
+            QStringLiteral(
+                "Import data from:\n%1\n\nThis will insert/replace data in the database. Continue?")
+                .arg(path) +
+            QStringLiteral("\n\n") + import_summary(*check);
+        if (!dialogs().ask_yes_no_default_no(this, QStringLiteral("Confirm Import"), question)) return;
+        _run_import(path, check);
+      });
+}
 
+void DataManagementScreen::_run_import(const QString& path,
+                                       const std::shared_ptr<store::ScriptCheck>& check) {
   auto outcome = std::make_shared<store::Outcome>();
   work->start(
       QStringLiteral("Importing %1 …").arg(path),
-      [outcome, file = path.toStdString()](const BackgroundWork::Report& report) {
+      [outcome, check, file = path.toStdString()](const BackgroundWork::Report& report) {
         // Nothing touches the database before its copy is safe.
+        store::SafetyCopy copy;
         try {
-          store::make_safety_copy(common::now_local());
+          copy = store::make_safety_copy(common::now_local());
         } catch (const std::exception& e) {
           *outcome = {false, std::string("Import cancelled: the safety copy could not be made: ") + e.what()};
           return;
         }
-        *outcome = store::import_sql_file(file, store::ScriptRun::batched, report);
+        *outcome = store::import_checked_sql_file(file, *check, store::ScriptRun::batched, report);
+        try {
+          store::note_import_ended(copy);
+        } catch (const std::exception&) {
+          // Unnoted, the import counts as followed by later work: the undo then warns, never less.
+        }
       },
       [this, outcome] {
         _refresh_undo();
@@ -271,27 +359,69 @@ void DataManagementScreen::_read_back(const QString& path) {
 
 void DataManagementScreen::undo_last_import() {
   if (busy()) return;
-  const std::optional<store::SafetyCopy> copy = store::latest_safety_copy();
-  if (!copy) {
+  const std::optional<store::UndoTarget> target = store::undo_target();
+  if (!target) {
     _refresh_undo();
     return;
   }
-  const QString time = q(store::stamp_as_time(copy->stamp));
-  if (!dialogs().ask_yes_no(
-          this, QStringLiteral("Confirm Undo"),
-          QStringLiteral("Restore the database as it was before the import of %1?").arg(time)))
+  if (!target->changed_since_import) {
+    _ask_undo(target->copy, {});
     return;
+  }
+  // Written to since the import: the question names what the restore would set aside.
+  auto differing = std::make_shared<std::vector<std::pair<std::string, std::int64_t>>>();
+  auto failure = std::make_shared<std::optional<std::string>>();
+  work->start(
+      QStringLiteral("Comparing the database with its copy …"),
+      [differing, failure, copy = target->copy](const BackgroundWork::Report&) {
+        try {
+          *differing = store::rows_differing(copy);
+        } catch (const std::exception& e) {
+          *failure = e.what();
+        }
+      },
+      [this, differing, failure, copy = target->copy] {
+        if (*failure) {
+          dialogs().error(this, QStringLiteral("Error"), q(**failure));
+          _set_status(QStringLiteral("❌ ") + q(**failure), palette::danger);
+          return;
+        }
+        QStringList counts;
+        for (const auto& [table, rows] : *differing)
+          counts << QStringLiteral("%1 %2 %3").arg(q(table)).arg(rows).arg(rows == 1 ? "row" : "rows");
+        _ask_undo(copy, counts.isEmpty()
+                            ? QString()
+                            : QStringLiteral("Work saved after that import will be set aside: %1.")
+                                  .arg(counts.join(QStringLiteral(", "))));
+      });
+}
+
+void DataManagementScreen::_ask_undo(const store::SafetyCopy& copy, const QString& set_aside) {
+  const QString time = q(store::stamp_as_time(copy.stamp));
+  QString question = QStringLiteral("Restore the database as it was before the import of %1?").arg(time);
+  if (!set_aside.isEmpty())
+    question += QStringLiteral("\n\n") + set_aside +
+                QStringLiteral("\nThe database as it is now is kept first as a safety copy of its own.");
+  if (!dialogs().ask_yes_no_default_no(this, QStringLiteral("Confirm Undo"), question)) return;
   auto failure = std::make_shared<std::optional<std::string>>();
   work->start(
       QStringLiteral("Restoring the database as it was before the import of %1 …").arg(time),
-      [failure, file = copy->path](const BackgroundWork::Report&) {
+      [failure, copy](const BackgroundWork::Report&) {
         try {
-          store::restore_safety_copy(file);
+          // The database as it is now, so that the undo can be undone.
+          store::make_safety_copy(common::now_local(), store::CopyKind::before_undo);
+        } catch (const std::exception& e) {
+          *failure = std::string("Undo cancelled: the safety copy could not be made: ") + e.what();
+          return;
+        }
+        try {
+          store::restore_safety_copy(copy);
         } catch (const std::exception& e) {
           *failure = e.what();
         }
       },
       [this, failure, time] {
+        _refresh_undo();
         if (*failure) {
           dialogs().error(this, QStringLiteral("Error"), q(**failure));
           _set_status(QStringLiteral("❌ ") + q(**failure), palette::danger);

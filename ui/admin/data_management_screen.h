@@ -3,6 +3,9 @@
 #include <QString>
 #include <memory>
 
+#include "store/backup.h"
+#include "store/safety_copy.h"
+
 #include "ui/shell/screen.h"
 
 class BackgroundWork;
@@ -22,11 +25,13 @@ class DataManagementScreen : public Screen {
 
   // "BROWSE": choose a file and show its text in the preview.
   void browse_sql_file();
-  // "⬆ IMPORT NOW": run the script named in the path entry, after a safety copy.
+  // "⬆ IMPORT NOW": check the script named in the path entry, ask with what it will do, then run it
+  // after a safety copy.
   void do_import_sql();
   // "⬇ EXPORT DATABASE": write a backup and show it in the preview.
   void do_export_sql();
-  // "↩ UNDO LAST IMPORT": put the newest safety copy back in place of the database.
+  // "↩ UNDO LAST IMPORT": put the copy recorded before the last import back in place of the database,
+  // after a copy of the database as it is now.
   void undo_last_import();
 
   // Whether an import, export, restore or file reading is running.
@@ -45,6 +50,9 @@ class DataManagementScreen : public Screen {
   void _set_status(const QString& text, const char* colour);
   // Shows the backup just written in the preview.
   void _read_back(const QString& path);
-  // Enabled only while a safety copy exists.
+  // Enabled only while the last import has a recorded copy and has not been undone.
   void _refresh_undo();
+  void _run_import(const QString& path, const std::shared_ptr<store::ScriptCheck>& check);
+  // `set_aside`: the line naming the work since the import, or empty.
+  void _ask_undo(const store::SafetyCopy& copy, const QString& set_aside);
 };

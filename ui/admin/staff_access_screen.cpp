@@ -170,8 +170,8 @@ void StaffAccessScreen::delete_selected() {
   const int row = user_tree->topmost_selected_row();
   if (row < 0) return;
   const QString username = user_tree->cell(row, 0);
-  if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm"),
-                            QStringLiteral("Remove access for %1?").arg(username)))
+  if (!dialogs().ask_yes_no_default_no(this, QStringLiteral("Confirm"),
+                                       QStringLiteral("Remove access for %1?").arg(username)))
     return;
   if (show_outcome(this, store::delete_user(username.toStdString()), QStringLiteral("Success")))
     refresh_user_tree(user_tree);

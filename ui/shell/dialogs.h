@@ -15,6 +15,9 @@ class DialogService {
   virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
   virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+  // The same question with No as the default button, for answers that destroy or replace data: a
+  // press of Return keeps them.
+  virtual bool ask_yes_no_default_no(QWidget* parent, const QString& title, const QString& text) = 0;
   // Empty text when the user cancels. `filter` uses Qt's form: "Image Files (*.png *.jpg)".
   virtual QString open_file(QWidget* parent, const QString& title, const QString& filter) = 0;
   virtual QString save_file(QWidget* parent, const QString& title, const QString& filter,

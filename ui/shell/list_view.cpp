@@ -150,7 +150,7 @@ QString one_line(QString cell) {
 }  // namespace
 
 QString ListView::export_name() const {
-  const QString own = property(kExportNameProperty).toString();
+  QString own = property(kExportNameProperty).toString();
   if (!own.isEmpty()) return own;
   const QString suffix = QStringLiteral("_screen");
   for (const QObject* up = parent(); up; up = up->parent()) {

@@ -156,7 +156,7 @@ void StudentsScreen::handle_delete_student() {
   const QString question =
       QStringLiteral("Permanently delete student '%1' (%2)?\n%3")
           .arg(name, reg_no, QStringLiteral("This will remove all attendance and fee records!"));
-  if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm Deletion"), question)) return;
+  if (!dialogs().ask_yes_no_default_no(this, QStringLiteral("Confirm Deletion"), question)) return;
   if (show_outcome(this, store::delete_student(reg_no.toStdString()), QStringLiteral("Deleted")))
     do_student_search();
 }

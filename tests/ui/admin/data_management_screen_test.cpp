@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,6 +35,22 @@ constexpr const char* kStartText = "-- Select a .sql file to preview its content
 
 ShownDialog box(const QString& kind, const QString& title, const QString& text) {
   return {kind, title, text, {}};
+}
+
+// A question whose default button is No.
+ShownDialog asked(const QString& title, const QString& text) { return {"ask_yes_no", title, text, {}, true}; }
+
+const QString kImportQuestion =
+    "Import data from:\n%1\n\nThis will insert/replace data in the database. Continue?\n\n";
+
+// The safety copies in backups/, by name.
+std::vector<std::string> copies_made() {
+  std::vector<std::string> names;
+  if (!fs::exists("backups")) return names;
+  for (const auto& entry : fs::directory_iterator("backups"))
+    if (entry.path().extension() == ".db") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -121,8 +138,9 @@ TEST_F(DataManagementTest, ImportAsksNothingUntilThePathNamesSomethingAndNoChang
       {"    ", {box("warning", "Warning", "Please select a .sql file first.")}},
       {"nothing-here.sql", {box("error", "Error", "File not found.")}},
       {"  script.sql ",
-       {box("ask_yes_no", "Confirm Import",
-            "Import data from:\nscript.sql\n\nThis will insert/replace data in the database. Continue?")}},
+       {asked("Confirm Import", kImportQuestion.arg("script.sql") +
+                                    "courses: 1 row inserted or replaced\nExisting rows it replaces: 0\n"
+                                    "Accounts it adds or changes: none")}},
   };
   for (const Case& c : cases) {
     boxes->shown.clear();
@@ -141,7 +159,7 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
   const auto before = snapshot();
   write_file("half.sql",
              "INSERT INTO courses (course_name) VALUES ('Pottery');\n"
-             "DELETE FROM users WHERE username = 'teacher';\n"
+             "DELETE FROM courses WHERE course_name = 'Arts';\n"
              "INSERT INTO students (reg_no) VALUES (NULL, 'too', 'many');\n"
              "INSERT INTO courses (course_name) VALUES ('Never');\n");
   open_screen();
@@ -157,14 +175,14 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
   EXPECT_EQ(screen->sql_preview->toPlainText(), kStartText);  // the import leaves the preview alone
   // The statements before the failing one stay applied.
   EXPECT_EQ(count_rows("courses WHERE course_name = 'Pottery'"), 1);
-  EXPECT_EQ(count_rows("users"), 1);
+  EXPECT_EQ(count_rows("courses WHERE course_name = 'Arts'"), 0);
   EXPECT_EQ(count_rows("courses WHERE course_name = 'Never'"), 0);
 
   // The copy taken before the import holds the database as it was.
   ASSERT_TRUE(screen->undo_btn->isEnabled());
-  std::vector<fs::path> copies(fs::directory_iterator("backups"), fs::directory_iterator{});
+  const std::vector<std::string> copies = copies_made();
   ASSERT_EQ(copies.size(), 1u);
-  const std::string name = copies[0].filename().string();
+  const std::string& name = copies[0];
   const QRegularExpression form(
       "^brellin-before-import-(\\d{4})(\\d{2})(\\d{2})_(\\d{2})(\\d{2})(\\d{2})\\.db$");
   const auto match = form.match(QString::fromStdString(name));
@@ -176,9 +194,9 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
   boxes->shown.clear();
   boxes->answers = {false};
   press(screen->undo_btn);
-  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{
-                              box("ask_yes_no", "Confirm Undo",
-                                  "Restore the database as it was before the import of " + time + "?")});
+  EXPECT_EQ(boxes->shown,
+            std::vector<ShownDialog>{
+                asked("Confirm Undo", "Restore the database as it was before the import of " + time + "?")});
   EXPECT_NE(snapshot(), before);
 
   boxes->shown.clear();
@@ -188,6 +206,8 @@ TEST_F(DataManagementTest, AFailingImportKeepsWhatRanAndUndoRestoresEveryTable) 
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(status(), "✅ Database restored to " + time + ".");
   EXPECT_EQ(status_colour(), "#27ae60");
+  EXPECT_FALSE(screen->undo_btn->isEnabled());  // that import is undone
+  EXPECT_EQ(copies_made().size(), 2u);          // and the database before the undo kept
 }
 
 TEST_F(DataManagementTest, ASuccessfulImportAndAFolderPathReportTheStoresMessages) {
@@ -201,10 +221,10 @@ TEST_F(DataManagementTest, ASuccessfulImportAndAFolderPathReportTheStoresMessage
   EXPECT_EQ(status_colour(), "#27ae60");
   EXPECT_EQ(count_rows("courses WHERE course_name = 'Pottery'"), 1);
 
-  // A folder passes the existence test and reaches the store.
+  // A folder passes the existence test and reaches the store, whose check cannot read it.
   boxes->shown.clear();
   import_file("folder.sql");
-  ASSERT_EQ(boxes->shown.size(), 2u);
+  ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->last().kind, "error");
   EXPECT_TRUE(boxes->last().text.startsWith("Import failed: ")) << boxes->last().text.toStdString();
   EXPECT_EQ(status(), "❌ " + boxes->last().text);
@@ -347,7 +367,7 @@ TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowK
   boxes->answers = {true};
   screen->do_import_sql();
   screen->do_export_sql();
-  EXPECT_EQ(boxes->shown.size(), 1u);  // the one "Confirm Import"
+  EXPECT_TRUE(boxes->shown.empty());  // "Confirm Import" comes once the file is checked
   EXPECT_FALSE(root->close());
   EXPECT_TRUE(root->isVisible());
 
@@ -358,9 +378,90 @@ TEST_F(DataManagementTest, ALongImportRunsBehindTheProgressDialogWhileTheWindowK
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->value(), dialog->maximum());
   EXPECT_FALSE(dialog->isVisible());
+  ASSERT_EQ(boxes->shown.size(), 2u);
+  EXPECT_EQ(boxes->shown[0].title, "Confirm Import");
   EXPECT_EQ(boxes->last(), box("info", "Success", "SQL file imported successfully."));
   EXPECT_EQ(count_rows("student_attendance"), kRows);  // never half run
   EXPECT_FALSE(root->isVisible());                     // the close asked for happened afterwards
+}
+
+// A file holding anything a backup may not is refused before the question, with nothing changed and
+// no safety copy taken.
+TEST_F(DataManagementTest, ARefusedFileIsReportedBeforeAnyQuestionOrCopy) {
+  write_file("crafted.sql",
+             "INSERT INTO courses (course_name) VALUES ('Pottery');\n"
+             "-- the payload\n"
+             "ATTACH 'backups/brellin-before-import-99991231_235959.db' AS planted;\n");
+  open_screen();
+  const auto before = snapshot();
+  import_file("crafted.sql");
+  const QString message =
+      "Import failed: not allowed in a backup: ATTACH 'backups/brellin-before-import-99991231_235959.db' AS";
+  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{box("error", "Error", message)});
+  EXPECT_EQ(status(), "❌ " + message);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(fs::exists("backups"));
+}
+
+// The question says what the file will do: rows per table, rows it replaces, accounts by name (a line
+// break in a name shown as its code, so that it cannot make lines of its own).
+TEST_F(DataManagementTest, TheQuestionNamesRowsAndAccountsBelowItsText) {
+  write_file("accounts.sql",
+             "INSERT OR REPLACE INTO users (username, password, role) VALUES ('admin', 'x', 'admin');\n"
+             "INSERT INTO users VALUES ('maria', 'y', 'teacher'), ('ravi\n', 'z', 'teacher');\n"
+             "INSERT OR REPLACE INTO courses VALUES ('Arts'), ('Pottery');\n"
+             "UPDATE courses SET course_name = 'Music' WHERE course_name = 'Commerce';\n");
+  open_screen();
+  const auto before = snapshot();
+  import_file("accounts.sql", /*confirm=*/false);
+  EXPECT_EQ(boxes->shown,
+            std::vector<ShownDialog>{
+                asked("Confirm Import", kImportQuestion.arg("accounts.sql") +
+                                            "courses: 2 rows inserted or replaced\n"
+                                            "users: 3 rows inserted or replaced\n"
+                                            "Existing rows it replaces: 2\n"
+                                            "Accounts it adds: \"maria\", \"ravi\\u000A\"\n"
+                                            "Accounts it changes: \"admin\"\n"
+                                            "courses: 1 more statements that change or delete rows")});
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(fs::exists("backups"));
+}
+
+// After an import and later work, the undo names what it would set aside, defaults to No, and keeps
+// the database as it was before the undo in a copy of its own.
+TEST_F(DataManagementTest, UndoAfterLaterWorkNamesItAndKeepsACopyOfIt) {
+  const auto before_import = snapshot();
+  write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
+  open_screen();
+  import_file("good.sql");
+  ASSERT_TRUE(screen->undo_btn->isEnabled());
+  for (int i = 0; i < 3; ++i)
+    run_sql(
+        "INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('S-1', 100, NULL, "
+        "'2026-12-02', 'Paid')");
+  run_sql(
+      "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S-1', '2026-12-02', 'P'), "
+      "('S-2', '2026-12-02', 'A')");
+  const auto later_work = snapshot();
+
+  boxes->shown.clear();
+  boxes->answers = {true};
+  press(screen->undo_btn);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  const ShownDialog question = boxes->shown[0];
+  EXPECT_EQ(question.title, "Confirm Undo");
+  EXPECT_TRUE(question.no_by_default);
+  EXPECT_TRUE(question.text.endsWith(
+      "?\n\nWork saved after that import will be set aside: student_attendance 2 rows, fees 3 rows, "
+      "courses 1 row.\nThe database as it is now is kept first as a safety copy of its own."))
+      << question.text.toStdString();
+  EXPECT_EQ(snapshot(), before_import);
+  EXPECT_FALSE(screen->undo_btn->isEnabled());
+
+  const std::vector<std::string> copies = copies_made();
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[1].rfind("brellin-before-undo-", 0), 0u) << copies[1];
+  EXPECT_EQ(snapshot("backups/" + copies[1]), later_work);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ namespace {
 using testsupport::ShownDialog;
 
 ShownDialog box(const char* kind, const char* title, const char* text) { return {kind, title, text, {}}; }
+// A question whose default button is No.
+ShownDialog asked(const char* title, const char* text) { return {"ask_yes_no", title, text, {}, true}; }
 
 class StaffAccessTest : public testsupport::ScreenFixture {
  protected:
@@ -130,7 +132,7 @@ TEST_F(StaffAccessTest, RemoveAsksForTheFirstSelectedAccountAndKeepsTheRootAdmin
   boxes->answers = {true};
   click(screen->remove_btn);
   ASSERT_EQ(boxes->shown.size(), 2u);
-  EXPECT_EQ(boxes->shown[0], box("ask_yes_no", "Confirm", "Remove access for admin?"));
+  EXPECT_EQ(boxes->shown[0], asked("Confirm", "Remove access for admin?"));
   EXPECT_EQ(boxes->shown[1], box("error", "Error", "Cannot delete root admin."));
   EXPECT_EQ(listed().size(), 4);
 
@@ -140,7 +142,7 @@ TEST_F(StaffAccessTest, RemoveAsksForTheFirstSelectedAccountAndKeepsTheRootAdmin
   click_row(screen->user_tree, 2, Qt::ControlModifier);
   boxes->answers = {false};
   click(screen->remove_btn);
-  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{box("ask_yes_no", "Confirm", "Remove access for maria?")});
+  EXPECT_EQ(boxes->shown, std::vector<ShownDialog>{asked("Confirm", "Remove access for maria?")});
   EXPECT_EQ(listed().size(), 4);
 
   boxes->shown.clear();

@@ -51,7 +51,8 @@ class DocumentExportTest : public testsupport::ScreenFixture {
   void expect_failed_save_keeps_earlier_file(const QString& reason) {
     std::ofstream("prints/receipt_7165.txt") << "earlier\n";
     boxes->shown.clear();
-    EXPECT_FALSE(export_invoice_to_file(nullptr, QString(256 * 1024, QLatin1Char('x')), "receipt_7165"));
+    EXPECT_FALSE(
+        export_invoice_to_file(nullptr, QString(qsizetype{256} * 1024, QLatin1Char('x')), "receipt_7165"));
     ASSERT_EQ(boxes->shown.size(), 1u);
     EXPECT_EQ(boxes->shown[0],
               (ShownDialog{"error",
@@ -72,7 +73,7 @@ TEST_F(DocumentExportTest, AWriteCutShortGivesTheErrorBoxAndKeepsTheEarlierFile)
   struct rlimit before {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   struct rlimit limited = before;
-  limited.rlim_cur = 16 * 1024;
+  limited.rlim_cur = rlim_t{16} * 1024;
   const sighandler_t handler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   expect_failed_save_keeps_earlier_file(QString::fromStdString(std::strerror(EFBIG)));

@@ -115,6 +115,7 @@ TEST_F(ScreenTest, DeclinedDeletionOfTopmostSelectedRowKeepsStudentMarksAndFees)
   ASSERT_EQ(boxes->shown.size(), 1u);
   EXPECT_EQ(boxes->shown[0].kind, "ask_yes_no");
   EXPECT_EQ(boxes->shown[0].title, "Confirm Deletion");
+  EXPECT_TRUE(boxes->shown[0].no_by_default);
   EXPECT_EQ(
       boxes->shown[0].text,
       "Permanently delete student 'Ram Thapa' (S-2)?\nThis will remove all attendance and fee records!");

@@ -1,0 +1,375 @@
+// The server engine, on libpq.
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "store/engine/dialect.h"
+#include "store/engine/engine.h"
+
+namespace store::engine {
+namespace {
+
+// Type numbers of the server's catalogue that the seam reads as numbers.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+
+// One lock shared by every desk's writer: the server's counterpart of the file's write lock, held to
+// the end of the transaction.
+constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1330796110)";
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// SQLite's own text for a real: 15 significant digits, and always a point (1500 reads "1500.0").
+std::string real_text(double v) {
+  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15g", v);
+  std::string text = buffer;
+  if (text.find_first_of(".n") != std::string::npos) return text;
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text + ".0";
+  return text.insert(e, ".0");
+}
+
+double parse_real(const char* text) {
+  if (std::strcmp(text, "Infinity") == 0) return HUGE_VAL;
+  if (std::strcmp(text, "-Infinity") == 0) return -HUGE_VAL;
+  if (std::strcmp(text, "NaN") == 0) return std::nan("");
+  double v = 0;
+  std::from_chars(text, text + std::strlen(text), v);
+  return v;
+}
+
+std::int64_t parse_whole(const char* text) {
+  std::int64_t v = 0;
+  std::from_chars(text, text + std::strlen(text), v);
+  return v;
+}
+
+class PgConnection;
+
+class PgStatement final : public StatementImpl {
+ public:
+  PgStatement(PgConnection& db, const std::string& sql);
+  void bind(int index, Value value) override;
+  bool step() override;
+  std::int64_t exec() override;
+  bool exec_unless_refused() override;
+  void reset() override {
+    result_.reset();
+    row_ = -1;
+  }
+  int column_count() const override;
+  std::string column_name(int index) const override;
+  Value column(int index) const override;
+  bool is_null(int index) const override;
+  std::string text(int index) const override;
+
+ private:
+  void run();
+  void check_cell(int index) const;
+
+  PgConnection& db_;
+  std::string sql_;
+  int parameters_;
+  std::vector<Value> values_;
+  Result result_{nullptr, &PQclear};
+  int row_ = -1;
+};
+
+class PgConnection final : public Connection {
+ public:
+  explicit PgConnection(std::string uri) : uri_(std::move(uri)) {
+    host_ = host_of(uri_);
+    open();
+  }
+  ~PgConnection() override {
+    if (conn_) PQfinish(conn_);
+  }
+
+  Kind kind() const override { return Kind::server; }
+  std::unique_ptr<StatementImpl> prepare(const std::string& sql) override {
+    return std::make_unique<PgStatement>(*this, sql);
+  }
+  void exec(const std::string& sql) override { simple(sql); }
+  // The thread's one connection is shared by every operation on it: a transaction opened inside
+  // another would end the outer one at its commit.
+  void begin_write() override {
+    if (writing_ || (conn_ && PQstatus(conn_) == CONNECTION_OK && in_transaction()))
+      throw Failure("A store transaction was opened inside another on the same connection.", false);
+    simple(kBeginWrite);
+    writing_ = true;
+  }
+  void commit() override {
+    Result done = simple("COMMIT");
+    writing_ = false;
+    // A transaction the server had already given up ends with ROLLBACK instead of an error.
+    if (std::strcmp(PQcmdStatus(done.get()), "ROLLBACK") == 0)
+      throw Failure("The server rolled the transaction back.", false);
+  }
+  void rollback() noexcept override {
+    writing_ = false;
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+      PQclear(PQexec(conn_, "ROLLBACK"));
+  }
+  std::string where() const override { return host_; }
+
+  // The server's SQL for a statement and the numbers of its parameters, translated once per connection.
+  const ServerSql& translated(const std::string& sql) {
+    auto found = translations_.find(sql);
+    if (found == translations_.end()) found = translations_.emplace(sql, server_dialect(sql)).first;
+    return found->second;
+  }
+
+  // Runs a prepared statement, preparing it on first use for these parameter types.
+  Result run_prepared(const std::string& sql, const std::vector<Value>& values) {
+    const ServerSql& server = translated(sql);
+    std::vector<Oid> types(values.size(), 0);
+    std::vector<std::string> texts(values.size());
+    std::vector<const char*> pointers(values.size(), nullptr);
+    std::string key = server.text;
+    key += '\0';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const Value& v = values[i];
+      if (const auto* whole = std::get_if<std::int64_t>(&v)) {
+        types[i] = kInt8;
+        texts[i] = std::to_string(*whole);
+      } else if (const auto* real = std::get_if<double>(&v)) {
+        types[i] = kFloat8;
+        if (std::isnan(*real)) {
+          texts[i] = "NaN";
+        } else if (std::isinf(*real)) {
+          texts[i] = *real > 0 ? "Infinity" : "-Infinity";
+        } else {
+          char buffer[32];
+          const auto end = std::to_chars(buffer, buffer + sizeof buffer, *real).ptr;
+          texts[i].assign(buffer, end);
+        }
+      } else if (const auto* text = std::get_if<std::string>(&v)) {
+        texts[i] = *text;
+      }
+      if (!std::holds_alternative<std::monostate>(v)) pointers[i] = texts[i].c_str();
+      key += static_cast<char>('0' + v.index());
+    }
+    return with_one_reconnect([&]() -> PGresult* {
+      auto name = prepared_.find(key);
+      if (name == prepared_.end()) {
+        const std::string id = "s" + std::to_string(prepared_.size() + 1);
+        Result made(
+            PQprepare(conn_, id.c_str(), server.text.c_str(), static_cast<int>(types.size()), types.data()),
+            &PQclear);
+        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) return made.release();
+        name = prepared_.emplace(key, id).first;
+      }
+      return PQexecPrepared(conn_, name->second.c_str(), static_cast<int>(pointers.size()), pointers.data(),
+                            nullptr, nullptr, 0);
+    });
+  }
+
+  // Opens the connection again when a previous operation found it broken.
+  void revive() {
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) open();
+  }
+
+  bool in_transaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+
+  // Statements without parameters, in the server's own SQL.
+  Result simple(const char* sql) {
+    return with_one_reconnect([&] { return PQexec(conn_, sql); });
+  }
+  Result simple(const std::string& sql) { return simple(sql.c_str()); }
+
+  Failure failure(const PGresult* result) const {
+    if (PQstatus(conn_) != CONNECTION_OK) return lost(PQerrorMessage(conn_));
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const bool constraint = state && std::strncmp(state, "23", 2) == 0;
+    return Failure(primary ? primary : trimmed(PQerrorMessage(conn_)), constraint);
+  }
+
+ private:
+  static std::string host_of(const std::string& uri) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+    if (error) PQfreemem(error);
+    std::string host;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o)
+      if (std::strcmp(o->keyword, "host") == 0 && o->val) host = o->val;
+    if (options) PQconninfoFree(options);
+    return host.empty() ? "localhost" : host;
+  }
+
+  Failure lost(const std::string& reason) const {
+    return Failure("The server " + host_ + " cannot be reached: " + trimmed(reason), false, true);
+  }
+
+  void open() {
+    if (conn_) PQfinish(conn_);
+    prepared_.clear();
+    conn_ = PQconnectdb(uri_.c_str());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      const Failure failure = lost(PQerrorMessage(conn_));
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw failure;
+    }
+    // The forms the seam reads: UTF-8 text, reals that read back exactly, backslashes as written.
+    Result set(PQexec(conn_,
+                      "SET client_encoding = 'UTF8'; SET extra_float_digits = 1; "
+                      "SET standard_conforming_strings = on; SET DateStyle = 'ISO'; "
+                      "SET client_min_messages = warning"),
+               &PQclear);
+    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
+      const Failure refused = failure(set.get());
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw refused;
+    }
+  }
+
+  // A connection found broken outside a transaction is opened again and the statement tried once
+  // more; inside one, the transaction is lost and the failure says so.
+  template <class Run>
+  Result with_one_reconnect(Run&& run) {
+    for (int attempt = 0;; ++attempt) {
+      // Never silently on a new connection half-way through a transaction: it is gone with the old one.
+      if (writing_ && PQstatus(conn_) != CONNECTION_OK) throw lost(PQerrorMessage(conn_));
+      revive();
+      const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+      Result result(run(), &PQclear);
+      const ExecStatusType status = PQresultStatus(result.get());
+      if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) return result;
+      if (PQstatus(conn_) != CONNECTION_OK && idle && !writing_ && attempt == 0) continue;
+      throw failure(result.get());
+    }
+  }
+
+  std::string uri_;
+  std::string host_;
+  PGconn* conn_ = nullptr;
+  bool writing_ = false;  // between begin_write and its commit or rollback
+  std::unordered_map<std::string, ServerSql> translations_;
+  std::unordered_map<std::string, std::string> prepared_;
+};
+
+PgStatement::PgStatement(PgConnection& db, const std::string& sql)
+    : db_(db), sql_(sql), parameters_(db.translated(sql).parameters), values_(parameters_) {}
+
+void PgStatement::bind(int index, Value value) {
+  if (index < 1 || index > parameters_) throw Failure("column index out of range", false);
+  values_[index - 1] = std::move(value);
+}
+
+void PgStatement::run() {
+  result_ = db_.run_prepared(sql_, values_);
+  row_ = -1;
+}
+
+bool PgStatement::step() {
+  if (!result_) run();
+  if (row_ + 1 >= PQntuples(result_.get())) {
+    row_ = PQntuples(result_.get());
+    return false;
+  }
+  ++row_;
+  return true;
+}
+
+std::int64_t PgStatement::exec() {
+  run();
+  return parse_whole(PQcmdTuples(result_.get()));
+}
+
+bool PgStatement::exec_unless_refused() {
+  const bool nested = db_.in_transaction();
+  if (nested) db_.simple("SAVEPOINT refusable");
+  try {
+    exec();
+  } catch (const Failure& failure) {
+    if (!failure.constraint_refusal()) throw;
+    if (nested) db_.simple("ROLLBACK TO SAVEPOINT refusable; RELEASE SAVEPOINT refusable");
+    return false;
+  }
+  if (nested) db_.simple("RELEASE SAVEPOINT refusable");
+  return true;
+}
+
+int PgStatement::column_count() const {
+  if (!result_) return 0;
+  return PQnfields(result_.get());
+}
+
+std::string PgStatement::column_name(int index) const {
+  if (!result_ || index < 0 || index >= PQnfields(result_.get()))
+    throw Failure("column index out of range", false);
+  return PQfname(result_.get(), index);
+}
+
+void PgStatement::check_cell(int index) const {
+  if (!result_ || row_ < 0 || row_ >= PQntuples(result_.get()) || index < 0 ||
+      index >= PQnfields(result_.get()))
+    throw Failure("column index out of range", false);
+}
+
+bool PgStatement::is_null(int index) const {
+  check_cell(index);
+  return PQgetisnull(result_.get(), row_, index);
+}
+
+Value PgStatement::column(int index) const {
+  check_cell(index);
+  if (PQgetisnull(result_.get(), row_, index)) return std::monostate{};
+  const char* text = PQgetvalue(result_.get(), row_, index);
+  switch (PQftype(result_.get(), index)) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+      return parse_whole(text);
+    case kBool:
+      return std::int64_t{text[0] == 't' ? 1 : 0};
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+      return parse_real(text);
+    default:
+      return std::string(text, static_cast<std::size_t>(PQgetlength(result_.get(), row_, index)));
+  }
+}
+
+std::string PgStatement::text(int index) const {
+  check_cell(index);
+  if (PQgetisnull(result_.get(), row_, index)) return {};
+  switch (PQftype(result_.get(), index)) {
+    case kBool:
+      return PQgetvalue(result_.get(), row_, index)[0] == 't' ? "1" : "0";
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+      return real_text(parse_real(PQgetvalue(result_.get(), row_, index)));
+    default:
+      return std::string(PQgetvalue(result_.get(), row_, index),
+                         static_cast<std::size_t>(PQgetlength(result_.get(), row_, index)));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> open_server(const std::string& uri) {
+  return std::make_unique<PgConnection>(uri);
+}
+
+void revive_if_broken(Connection& db) {
+  if (auto* server = dynamic_cast<PgConnection*>(&db)) server->revive();
+}
+
+}  // namespace store::engine
