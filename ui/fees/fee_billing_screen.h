@@ -8,7 +8,7 @@ class FeeCollectionTab;
 class QTabWidget;
 
 // The Fee Billing screen (admin only): collection, billing history, and course and fee setup.
-// Built afresh on every visit, all three tabs read from the store at once.
+// Built afresh on every visit; Billing History and Course & Fee Setup read their lists when first shown.
 class FeeBillingScreen : public Screen {
   Q_OBJECT
  public:

@@ -9,8 +9,8 @@ class SetupTest : public FeesFixture {
  protected:
   CourseFeeSetupTab* open_setup() {
     open_fees();
-    setup = screen->findChild<CourseFeeSetupTab*>();
     click_tab(find<QTabWidget>("fee_notebook"), 2);
+    setup = screen->findChild<CourseFeeSetupTab*>();
     return setup;
   }
   QStringList listed_courses() const {

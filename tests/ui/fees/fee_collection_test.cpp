@@ -36,9 +36,19 @@ TEST_F(CollectionTest, BuildShowsThreeTabsAndAnEmptyFormWithReceiptNumberAndToda
   EXPECT_EQ(find<QComboBox>("pay_method_cb")->itemText(2), "Bank Transfer");
   EXPECT_EQ(find<QComboBox>("pay_method_cb")->currentIndex(), -1);
   for (const char* name :
-       {"fee_search_var", "receipt_entry", "fee_date_entry", "dues_tree", "profile_labels", "history_tree",
-        "new_course_ent", "course_listbox", "setup_course_cb", "setup_fee_ent", "setup_tree"})
+       {"fee_search_var", "receipt_entry", "fee_date_entry", "dues_tree", "profile_labels"})
     EXPECT_NE(screen->findChild<QWidget*>(name), nullptr) << name;
+  // The other tabs are built, and read the store, when first shown.
+  const char* history_names[] = {"history_tree", "receipts_tree"};
+  const char* setup_names[] = {"new_course_ent", "course_listbox", "setup_course_cb", "setup_fee_ent",
+                               "setup_tree"};
+  for (const char* name : history_names) EXPECT_EQ(screen->findChild<QWidget*>(name), nullptr) << name;
+  for (const char* name : setup_names) EXPECT_EQ(screen->findChild<QWidget*>(name), nullptr) << name;
+  click_tab(find<QTabWidget>("fee_notebook"), 1);
+  for (const char* name : history_names) EXPECT_NE(screen->findChild<QWidget*>(name), nullptr) << name;
+  for (const char* name : setup_names) EXPECT_EQ(screen->findChild<QWidget*>(name), nullptr) << name;
+  click_tab(find<QTabWidget>("fee_notebook"), 2);
+  for (const char* name : setup_names) EXPECT_NE(screen->findChild<QWidget*>(name), nullptr) << name;
 }
 
 TEST_F(CollectionTest, SearchFillsProfileDuesAndSummaryWithTheDefaultFee) {
@@ -171,7 +181,10 @@ TEST_F(CollectionTest, SavingStoresPaidThenDiscountAndShowsWhereTheStudentStands
   retype(entry("received"), "500");
   retype(entry("discount"), "100");
   ASSERT_EQ(amounts(), QStringList({"1500.00", "100", "1400.00", "500", "900.00"}));
+  // Billing History, once shown, follows the saves.
+  click_tab(find<QTabWidget>("fee_notebook"), 1);
   ASSERT_EQ(find<ListView>("history_tree")->row_count(), 0);
+  click_tab(find<QTabWidget>("fee_notebook"), 0);
 
   click(button("save_btn"));
   const std::vector<StoredFee> saved = {{"S-1", 500, "Fee Payment (Rcpt: 7165)", today(), "Paid"},
