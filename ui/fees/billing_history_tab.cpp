@@ -15,6 +15,7 @@
 #include "ui/fees/elided_label.h"
 #include "ui/fees/receipt_preview.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
@@ -86,16 +87,7 @@ BillingHistoryTab::BillingHistoryTab(QWidget* owner, QWidget* parent) : QWidget(
 void BillingHistoryTab::load_billing_history() {
   history_tree->clear_rows();
   receipts_tree->clear_rows();
-  const std::vector<store::FeeListingRow> fees = store::get_all_fees();
-  std::vector<ListRow> rows;
-  rows.reserve(fees.size());
-  for (const store::FeeListingRow& f : fees)
-    rows.push_back({{q(common::plain_integer(f.invoice_no)), q(f.reg_no), q(f.student_name),
-                     q(common::plain_decimal(f.amount)), q(f.description.value_or(std::string())), q(f.date),
-                     q(f.status)},
-                    {}});
-  history_tree->set_rows(std::move(rows));
-  widen_columns_to_content(history_tree, {0, 1, 3, 4, 5});
+  _append_fees(std::nullopt, kFirstRows, ++generation_);
 
   std::vector<ListRow> receipts;
   for (const store::ReceiptListingRow& r : store::get_all_receipts())
@@ -105,6 +97,21 @@ void BillingHistoryTab::load_billing_history() {
          {}});
   receipts_tree->set_rows(std::move(receipts));
   widen_columns_to_content(receipts_tree, {0, 1, 2, 4, 5, 6});
+}
+
+void BillingHistoryTab::_append_fees(std::optional<std::int64_t> before, int limit, unsigned generation) {
+  if (generation != generation_) return;
+  const std::vector<store::FeeListingRow> fees = store::get_fees_page(before, limit);
+  const int first = history_tree->row_count();
+  for (const store::FeeListingRow& f : fees)
+    history_tree->append_row({{q(common::plain_integer(f.invoice_no)), q(f.reg_no), q(f.student_name),
+                               q(common::plain_decimal(f.amount)), q(f.description.value_or(std::string())),
+                               q(f.date), q(f.status)},
+                              {}});
+  widen_columns_to_content(history_tree, {0, 1, 3, 4, 5}, first);
+  if (static_cast<int>(fees.size()) < limit) return;
+  const std::int64_t last = fees.back().invoice_no;
+  delay(0, this, guarded(this, [this, last, generation] { _append_fees(last, kSliceRows, generation); }));
 }
 
 void BillingHistoryTab::reprint_selected() {

@@ -48,7 +48,7 @@ void ElidedLabel::_elide() {
   setToolTip(fits ? QString() : full_text_);
 }
 
-void widen_columns_to_content(ListView* list, const std::vector<int>& columns) {
+void widen_columns_to_content(ListView* list, const std::vector<int>& columns, int first_row) {
   list->ensurePolished();
   const QFontMetrics cells(list->font());
   // The headings are drawn in the heading role by the application sheet, whatever the header's font.
@@ -56,7 +56,7 @@ void widen_columns_to_content(ListView* list, const std::vector<int>& columns) {
   const int rows = list->row_count();
   for (int column : columns) {
     QString widest;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = first_row; row < rows; ++row) {
       const QString text = list->cell(row, column);
       if (text.size() > widest.size()) widest = text;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <vector>
 
 // A one-line value that never widens its column: too long for its width, it is cut with "…" and
 // carries the whole text as its tooltip.
@@ -24,8 +25,8 @@ class ElidedLabel : public QLabel {
   QString full_text_;
 };
 
-// Widens the columns of `list` whose widest cell or heading needs more than the width they have,
-// so no value is cut; never narrows one. The widest cell is found by its length in characters and
-// then measured, so a long list costs one pass over its texts.
+// Widens the columns of `list` whose widest cell (from row `first_row` on) or heading needs more than
+// the width they have, so no value is cut; never narrows one. The widest cell is found by its length
+// in characters and then measured, so a long list costs one pass over its texts.
 class ListView;
-void widen_columns_to_content(ListView* list, const std::vector<int>& columns);
+void widen_columns_to_content(ListView* list, const std::vector<int>& columns, int first_row = 0);
