@@ -1,11 +1,14 @@
-// The Attendance screen on a large institute (2,000 students, a year of marks; and five years):
+// The Attendance screen on a large institute (2,000 students, a year of marks; and five years) and on
+// one of 20,000 students:
 //   build:   sidebar-free open of the whole screen (six tabs, the matrix filled) until painted, against
 //            its store reads plus a bare fill of the same 2,000 x 33 cells into the shared row model
-//            under a plain QTreeView, painted. Target: within 1.5x.
+//            under a plain QTreeView with the matrix's size, row height and column widths, painted in
+//            a window of its own. At both sizes. Target: within 1.5x.
 //   mark:    every student selected and "✔ PRESENT" pressed, against the same 2,000 update-or-inserts
 //            in one transaction on a connection opened beforehand. Target: within 2x.
-//   rebuild: the screen rebuilt over itself, as after a marking, against a first build from another
-//            screen. Target: within 1.5x.
+//   rebuild: the screen rebuilt over itself, as after a marking, against a first build into the
+//            emptied content area (the shown screen destroyed first, as the rebuild destroys it).
+//            Target: within 1.5x.
 //   history: the build on five years of marks against one year. Target: within 1.5x.
 //
 //   build/bench/bench/attendance_bench
@@ -34,10 +37,10 @@
 namespace {
 
 benchgui::SignedIn* g_window = nullptr;
+benchgui::BareWindow* g_bare = nullptr;
 benchgui::InstituteFolder* g_one_year = nullptr;
+benchgui::InstituteFolder* g_shown = nullptr;  // the institute the case runs on
 benchgui::InstituteFolder* g_five_years = nullptr;
-
-constexpr int kStudents = bench::InstituteSize{}.students;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -60,7 +63,7 @@ void build_and_paint() {
 bool fully_built() {
   AttendanceScreen* screen = shown();
   return screen && screen->matrix_view && screen->analytics_view &&
-         screen->matrix_view->matrix_tree->row_count() == kStudents;
+         screen->matrix_view->matrix_tree->row_count() == g_shown->size.students;
 }
 
 // What the screen reads, in the order it reads it, and the matrix's cells put into the shared
@@ -108,29 +111,24 @@ struct BareScreen {
     model->set_headings(headings);
     model->set_row_height(kListRowHeight);
     model->set_rows(std::move(rows));
-    view = std::make_unique<QTreeView>(g_window->app->main_content);
+    view = std::make_unique<QTreeView>(g_bare->area());
     view->setUniformRowHeights(true);
     view->setRootIsDecorated(false);
     view->setModel(model.get());
-    // The matrix's column widths, so that both views paint the same cells.
-    view->setColumnWidth(0, 80);
-    view->setColumnWidth(1, 150);
-    for (int column = 2; column < 33; ++column) view->setColumnWidth(column, 35);
-    if (AttendanceScreen* screen = shown()) {
-      ListView* matrix = screen->matrix_view->matrix_tree;
-      view->setGeometry(QRect(matrix->mapTo(g_window->app->main_content, QPoint(0, 0)), matrix->size()));
-    }
+    if (AttendanceScreen* screen = shown())
+      benchgui::match_list(view.get(), model.get(), screen->matrix_view->matrix_tree,
+                           g_window->app->main_content);
     view->show();
     benchgui::paint_now(view.get());
-    view->hide();
   }
 };
 
-void screen_build(benchmark::State& state) {
-  g_one_year->enter();
+void screen_build(benchmark::State& state, benchgui::InstituteFolder* data) {
+  g_shown = data;
+  data->enter();
   BareScreen bare;
-  benchgui::paired(state, build_and_paint, [&] { bare.build(); });
-  if (!fully_built() || !bare.model || bare.model->row_count() != kStudents)
+  benchgui::screen_vs_bare(state, build_and_paint, fully_built, [&] { bare.build(); });
+  if (!fully_built() || !bare.model || bare.model->row_count() != data->size.students)
     state.SkipWithError("the screen was not built with every student");
 }
 
@@ -157,6 +155,7 @@ void bare_marking(SQLite::Database& db, const std::vector<std::string>& reg_nos,
 }
 
 void mark_everyone(benchmark::State& state) {
+  g_shown = g_one_year;
   g_one_year->enter();
   std::vector<std::string> reg_nos;
   for (const auto& student : store::get_all_student_basics()) reg_nos.push_back(student.reg_no);
@@ -181,7 +180,7 @@ void mark_everyone(benchmark::State& state) {
     // Let the pending rebuild run before the next round, and check the press marked everyone.
     wait_ms(AttendanceScreen::kRebuildDelayMs * 3);
     const auto counts = store::get_attendance_stats(today);
-    all_marked = all_marked && counts.at(toggle ? "L" : "A") >= kStudents;
+    all_marked = all_marked && counts.at(toggle ? "L" : "A") >= g_one_year->size.students;
     state.ResumeTiming();
     op_total += op;
     baseline_total += base;
@@ -195,6 +194,7 @@ void mark_everyone(benchmark::State& state) {
 }
 
 void rebuild_after_marking(benchmark::State& state) {
+  g_shown = g_one_year;
   g_one_year->enter();
   benchgui::paired(
       state,
@@ -204,7 +204,8 @@ void rebuild_after_marking(benchmark::State& state) {
         build_and_paint();
       },
       [] {
-        g_window->app->show_dashboard();
+        if (!shown()) build_and_paint();
+        g_window->app->clear_main_content();
         benchgui::settle();
         build_and_paint();
       });
@@ -212,6 +213,7 @@ void rebuild_after_marking(benchmark::State& state) {
 }
 
 void five_years_against_one(benchmark::State& state) {
+  g_shown = g_one_year;
   benchgui::paired(
       state,
       [] {
@@ -234,12 +236,21 @@ int main(int argc, char** argv) {
   bench::InstituteSize five;
   five.years_of_marks = 5;
   benchgui::InstituteFolder five_years("attendance-bench-5y", five);
+  benchgui::InstituteFolder ten_times("attendance-bench-20000", bench::kTenTimes);
   benchgui::InstituteFolder one_year("attendance-bench", bench::InstituteSize{});
   g_one_year = &one_year;
   g_five_years = &five_years;
+  g_shown = &one_year;
   benchgui::SignedIn window;
   g_window = &window;
-  benchgui::add_paired("attendance/build_vs_reads_and_bare_fill", screen_build);
+  benchgui::BareWindow bare(window.app->main_content);
+  g_bare = &bare;
+  for (auto [size, data] : {std::pair{"2000", &one_year}, std::pair{"20000", &ten_times}})
+    benchmark::RegisterBenchmark(
+        (std::string("attendance/") + size + "/build_vs_reads_and_bare_fill").c_str(), screen_build, data)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
   // Marking changes the data, so it runs a fixed number of times.
   benchmark::RegisterBenchmark("attendance/mark_2000_vs_one_transaction", mark_everyone)
       ->UseManualTime()

@@ -6,6 +6,9 @@
 //     with the shell's own page cache (and, large institute, with the one the import gives itself);
 //   peak memory of export and of import: how far the high-water mark of resident memory (VmHWM)
 //     rose above the resident memory just before the call, each call in a new process of its own;
+//   import while another copy writes / the shell replaying alone: during the import a second process
+//     of this program adds a course every 250 ms through the store, as a clerk's copy would, and the
+//     longest of its waits for the write lock is reported;
 //   one by one / batched: the same 2,000 student rows loaded committing after every statement;
 //   the checking pass (check_sql_file) against the run of the import that follows it
 //     (import_checked_sql_file into a new database), the check made against a new database and,
@@ -18,13 +21,16 @@
 // databases that the backup is loaded into. A size is generated when a benchmark first needs it.
 
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,6 +41,7 @@
 #include "bench/support/institute.h"
 #include "store/backup.h"
 #include "store/connection.h"
+#include "store/fees.h"
 #include "store/schema.h"
 
 namespace {
@@ -212,6 +219,95 @@ void BM_import_against_replay(benchmark::State& state) {
   state.SetLabel(state.range(1) ? "same page cache" : "shell's page cache");
 }
 
+// What the other copy's writes gave.
+struct Writes {
+  int done = 0;
+  int failed = 0;
+  double longest_s = 0;
+};
+
+// Another copy of the program writing into the working directory's database while it runs: a
+// process of its own that adds a course every 250 ms until it goes.
+class OtherCopyWriting {
+ public:
+  OtherCopyWriting() {
+    if (::pipe(stop_) != 0 || ::pipe(result_) != 0) return;
+    child_ = ::fork();
+    if (child_ != 0) {
+      ::close(stop_[0]);
+      ::close(result_[1]);
+      return;
+    }
+    ::close(stop_[1]);
+    ::close(result_[0]);
+    Writes writes;
+    pollfd fd{stop_[0], POLLIN, 0};
+    for (int n = 0; ::poll(&fd, 1, 250) == 0; ++n) {
+      bool ok = false;
+      const double s = seconds_of([&] {
+        try {
+          ok = store::add_course("Written meanwhile " + std::to_string(::getpid()) + "-" + std::to_string(n))
+                   .ok;
+        } catch (const std::exception&) {
+          ok = false;
+        }
+      });
+      (ok ? writes.done : writes.failed) += 1;
+      writes.longest_s = std::max(writes.longest_s, s);
+    }
+    (void)!::write(result_[1], &writes, sizeof writes);
+    ::_exit(0);
+  }
+  // Stops the writer and gives what its writes gave.
+  Writes stop() {
+    Writes writes;
+    ::close(stop_[1]);
+    if (::read(result_[0], &writes, sizeof writes) != static_cast<ssize_t>(sizeof writes)) writes.failed = -1;
+    ::close(result_[0]);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    return writes;
+  }
+
+ private:
+  int stop_[2] = {-1, -1};
+  int result_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
+// The import with another copy writing meanwhile, against the shell replaying alone.
+void BM_import_with_writer(benchmark::State& state) {
+  const Size* size = size_of(state);
+  if (!size) return;
+  const InFolder in(size_folder(*size) / "replay");
+  const std::string backup = (size_folder(*size) / kWholeBackup).string();
+  const std::string wrapped = (size_folder(*size) / kWrappedBackup).string();
+  Writes all;
+  alternate(
+      state, "import", "replay",
+      [&] {
+        lay_new_database(store::kDatabaseFile);
+        bool ok = true;
+        OtherCopyWriting writer;
+        const double s = seconds_of([&] { ok = check(state, store::import_sql_file(backup)); });
+        const Writes writes = writer.stop();
+        if (writes.failed != 0) {
+          state.SkipWithError("a write of the other copy failed");
+          ok = false;
+        }
+        all.done += writes.done;
+        all.longest_s = std::max(all.longest_s, writes.longest_s);
+        return ok ? s : -1;
+      },
+      [&] {
+        lay_new_database("shell.db");
+        bool ok = true;
+        const double s = seconds_of([&] { ok = run_shell(state, "-bail shell.db < " + wrapped); });
+        return ok ? s : -1;
+      });
+  state.counters["writes"] = all.done;
+  state.counters["longest_write_s"] = all.longest_s;
+}
+
 // A field of /proc/self/status in KiB.
 long status_kib(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -350,6 +446,11 @@ void register_benchmarks() {
         benchmark::RegisterBenchmark("BM_import_against_replay", BM_import_against_replay)->Args({i, 0});
     if (i == 0) import->Args({i, 1});
     import->Iterations(size.slow_rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_import_with_writer", BM_import_with_writer)
+        ->Arg(i)
+        ->Iterations(size.slow_rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     for (auto* memory : {benchmark::RegisterBenchmark("BM_export_memory", BM_export_memory),
                          benchmark::RegisterBenchmark("BM_import_memory", BM_import_memory)})
       memory->Arg(i)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -440,6 +541,10 @@ int main(int argc, char** argv) {
                            "BM_check_against_import" + arg + "/0 ratio");
     reporter.print_counter("checking pass / the import's run, checked against the institute" + of,
                            "BM_check_against_import" + arg + "/1 ratio");
+    reporter.print_counter("import while another copy writes / shell replay alone" + of,
+                           "BM_import_with_writer" + arg + " ratio");
+    reporter.print_counter("  the other copy's longest wait for a write, s" + of,
+                           "BM_import_with_writer" + arg + " longest_write_s", "%8.3f");
     reporter.print_counter("export, peak memory above the start, MiB" + of,
                            "BM_export_memory" + arg + " peak_above_start_MiB", "%8.1f");
     reporter.print_counter("import, peak memory above the start, MiB" + of,

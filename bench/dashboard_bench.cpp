@@ -1,8 +1,9 @@
 // The Dashboard and the Reports screen, each built, its charts drawn and painted, against the sum
 // of its store reads and the bare widget work of the same figures and rows: plain labels, chart
-// items on a plain scene and plain QTreeViews over the shared row model, laid into the content
-// area and painted, in the same iterations. Large institute (2,000 students, 30,000 fee entries);
-// target: within 1.5x. Then both builds on five years of marks against one (target 1.5x).
+// items on a plain scene and plain QTreeViews over the shared row model (the screen's row height),
+// laid into an area of the content area's size in a window of its own and painted, in the same
+// iterations. At 2,000 students (30,000 fee entries) and 20,000 (300,000); target: within 1.5x.
+// Then both builds on five years of marks against one (target 1.5x).
 //
 //   build/bench/bench/dashboard_bench
 
@@ -15,6 +16,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/gui_support/screen_bench.h"
@@ -31,12 +33,15 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/row_model.h"
+#include "ui/shell/theme.h"
 #include "ui/shell/visual_chart.h"
 
 namespace {
 
 benchgui::SignedIn* g_window = nullptr;
+benchgui::BareWindow* g_bare = nullptr;
 benchgui::InstituteFolder* g_one_year = nullptr;
+benchgui::InstituteFolder* g_shown = nullptr;  // the institute the case runs on
 benchgui::InstituteFolder* g_five_years = nullptr;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
@@ -76,6 +81,7 @@ struct Bare {
     QStringList headings;
     for (int i = 0; i < columns; ++i) headings << QStringLiteral("Heading");
     model->set_headings(headings);
+    model->set_row_height(kListRowHeight);
     model->set_rows(std::move(rows));
     auto* view = new QTreeView;
     view->setUniformRowHeights(true);
@@ -87,7 +93,6 @@ struct Bare {
   void paint() {
     holder->show();
     benchgui::paint_now(holder.get());
-    holder->hide();
   }
 };
 
@@ -188,25 +193,29 @@ bool dashboard_complete() {
 
 bool reports_complete() {
   auto* shown = g_window->app->shown_screen<ReportsScreen>();
-  return shown && shown->attendance && shown->rpt_att_tree->row_count() == bench::InstituteSize{}.students &&
+  return shown && shown->attendance && shown->rpt_att_tree->row_count() == g_shown->size.students &&
          !shown->overview->class_chart->scene()->items().isEmpty();
 }
 
-void dashboard_vs_bare(benchmark::State& state) {
-  g_one_year->enter();
-  benchgui::paired(state, show_dashboard_drawn, [] { bare_dashboard(g_window->app->main_content); });
+void dashboard_vs_bare(benchmark::State& state, benchgui::InstituteFolder* data) {
+  g_shown = data;
+  data->enter();
+  benchgui::screen_vs_bare(state, show_dashboard_drawn, dashboard_complete,
+                           [] { bare_dashboard(g_bare->area()); });
   if (!dashboard_complete()) state.SkipWithError("the Dashboard was not built in full");
 }
 
-void reports_vs_bare(benchmark::State& state) {
-  g_one_year->enter();
-  benchgui::paired(state, show_reports_drawn, [] { bare_reports(g_window->app->main_content); });
+void reports_vs_bare(benchmark::State& state, benchgui::InstituteFolder* data) {
+  g_shown = data;
+  data->enter();
+  benchgui::screen_vs_bare(state, show_reports_drawn, reports_complete, [] { bare_reports(g_bare->area()); });
   if (!reports_complete()) state.SkipWithError("the Reports screen was not built in full");
 }
 
 // The same build on five years of marks (op) and on one (baseline).
 template <void (*Build)(), bool (*Complete)()>
 void five_years_vs_one(benchmark::State& state) {
+  g_shown = g_one_year;  // the same number of students
   bool complete = true;
   benchgui::paired(
       state,
@@ -232,16 +241,26 @@ int main(int argc, char** argv) {
   bench::InstituteSize five;
   five.years_of_marks = 5;
   benchgui::InstituteFolder five_years("dashboard-bench-5y", five);
+  benchgui::InstituteFolder ten_times("dashboard-bench-20000", bench::kTenTimes);
   benchgui::InstituteFolder one_year("dashboard-bench-1y", bench::InstituteSize{});
   g_one_year = &one_year;
   g_five_years = &five_years;
+  g_shown = &one_year;
   benchgui::SignedIn window;
   g_window = &window;
+  benchgui::BareWindow bare(window.app->main_content);
+  g_bare = &bare;
 
+  for (auto [size, data] : {std::pair{"2000", &one_year}, std::pair{"20000", &ten_times}})
+    for (auto [name, fn] :
+         {std::pair{"dashboard/", &dashboard_vs_bare}, std::pair{"reports/", &reports_vs_bare}})
+      benchmark::RegisterBenchmark((std::string(name) + size + "/build_drawn_vs_reads_plus_bare").c_str(), fn,
+                                   data)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(2.0);
   for (auto [name, fn] :
-       {std::pair{"dashboard/build_drawn_vs_reads_plus_bare", &dashboard_vs_bare},
-        std::pair{"reports/build_drawn_vs_reads_plus_bare", &reports_vs_bare},
-        std::pair{"dashboard/five_years_vs_one",
+       {std::pair{"dashboard/five_years_vs_one",
                   &five_years_vs_one<show_dashboard_drawn, dashboard_complete>},
         std::pair{"reports/five_years_vs_one", &five_years_vs_one<show_reports_drawn, reports_complete>}})
     benchgui::add_paired(name, fn);

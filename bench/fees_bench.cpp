@@ -1,8 +1,8 @@
-// Fee Billing on the large institute (30,000 fee entries):
-//   fees/build_vs_reads_plus_bare_fill: building the whole screen (all three tabs, Billing History
-//     filled) and painting it, against its store reads plus a bare fill of the same history rows
-//     into the shared row model under a plain QTreeView of the history list's size, painted.
-//     Target: within 1.5x.
+// Fee Billing on the large institute (30,000 fee entries) and on one of 20,000 students (300,000):
+//   fees/<students>/build_vs_reads_plus_bare_fill: building the whole screen (all three tabs, Billing
+//     History filled) and painting it, against its store reads plus a bare fill of the same history
+//     rows into the shared row model under a plain QTreeView as large as the tabs, with the history
+//     list's row height and column widths, painted in a window of its own. Target: within 1.5x.
 //   fees/key_release_in_summary: one key typed into Received with a student loaded, from the key
 //     press to the recomputed summary painted. Target: within 1 ms.
 //
@@ -13,9 +13,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QTreeView>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/gui_support/screen_bench.h"
@@ -31,26 +31,33 @@
 namespace {
 
 benchgui::SignedIn* g_window = nullptr;
+benchgui::BareWindow* g_bare = nullptr;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-void build_vs_reads_plus_bare_fill(benchmark::State& state) {
+void build_vs_reads_plus_bare_fill(benchmark::State& state, benchgui::InstituteFolder* data) {
+  data->enter();
   benchgui::SignedIn& window = *g_window;
   QFrame* content = window.app->main_content;
   std::unique_ptr<QTreeView> bare;
   std::unique_ptr<RowModel> bare_model;
   window.app->show_fees();
   benchgui::settle();
-  const QSize history_size = window.app->shown_screen<FeeBillingScreen>()
-                                 ->findChild<QTabWidget*>(QStringLiteral("fee_notebook"))
-                                 ->size();
+  const QSize history_size = window.app->shown_screen<FeeBillingScreen>()->fee_notebook->size();
+  const auto history = [&]() -> ListView* {
+    auto* shown = window.app->shown_screen<FeeBillingScreen>();
+    return shown && shown->history ? shown->history->history_tree : nullptr;
+  };
+  // Every entry of a registered student: the store's own listing.
+  const int entries = static_cast<int>(store::get_all_fees().size());
 
-  benchgui::paired(
+  benchgui::screen_vs_bare(
       state,
       [&] {
         window.app->show_fees();
         benchgui::paint_now(window.app->current_frame);
       },
+      [&] { return history() && history()->row_count() == entries; },
       [&] {
         bare.reset();
         bare_model.reset();
@@ -70,30 +77,31 @@ void build_vs_reads_plus_bare_fill(benchmark::State& state) {
         bare_model->set_headings(
             {"Invoice", "Reg No", "Student Name", "Amount", "Particulars", "Date", "Status"});
         bare_model->set_rows(std::move(rows));
-        bare = std::make_unique<QTreeView>(content);
+        bare = std::make_unique<QTreeView>(g_bare->area());
         bare->setUniformRowHeights(true);
         bare->setRootIsDecorated(false);
         bare->setModel(bare_model.get());
+        if (ListView* list = history()) benchgui::match_list(bare.get(), bare_model.get(), list, content);
         bare->setGeometry(QRect(QPoint(0, 0), history_size));
         bare->show();
         benchgui::paint_now(bare.get());
-        bare->hide();
       });
   // The figures count only if the screen really listed every entry of a registered student.
   auto* shown = window.app->shown_screen<FeeBillingScreen>();
-  if (!shown || !bare_model ||
-      shown->findChild<ListView*>(QStringLiteral("history_tree"))->row_count() != bare_model->row_count() ||
-      bare_model->row_count() < bench::InstituteSize{}.fee_entries / 2)
+  if (!shown || !bare_model || shown->history->history_tree->row_count() != bare_model->row_count() ||
+      bare_model->row_count() != entries || entries < data->size.fee_entries / 2)
     state.SkipWithError("the build did not list the billing history");
 }
 
-void key_release_in_summary(benchmark::State& state) {
+void key_release_in_summary(benchmark::State& state, benchgui::InstituteFolder* data) {
+  data->enter();
   benchgui::SignedIn& window = *g_window;
   window.app->show_fees();
   benchgui::settle();
-  auto* tab = window.app->shown_screen<FeeBillingScreen>()->findChild<FeeCollectionTab*>();
-  tab->load_student(q(store::get_all_student_basics().front().reg_no));
-  auto* received = tab->findChild<QLineEdit*>(QStringLiteral("received"));
+  auto* tab = window.app->shown_screen<FeeBillingScreen>()->collection;
+  tab->fee_search_var->setEditText(q(store::get_all_student_basics().front().reg_no));
+  tab->load_fee_student_profile();
+  QLineEdit* received = tab->pay_vars.received;
   received->setText(QStringLiteral("10"));
   received->setFocus();
 
@@ -113,8 +121,7 @@ void key_release_in_summary(benchmark::State& state) {
     });
     state.SetIterationTime(us / 1e6);
   }
-  if (tab->findChild<QLineEdit*>(QStringLiteral("balance"))->text().isEmpty() ||
-      tab->findChild<ListView*>(QStringLiteral("dues_tree"))->row_count() != 1)
+  if (tab->pay_vars.balance->text().isEmpty() || tab->dues_tree->row_count() != 1)
     state.SkipWithError("no student was loaded");
 }
 
@@ -124,11 +131,19 @@ int main(int argc, char** argv) {
   benchgui::Application qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchgui::InstituteFolder ten_times("fees-bench-20000", bench::kTenTimes);
   benchgui::InstituteFolder data("fees-bench", bench::InstituteSize{});
   benchgui::SignedIn window;
   g_window = &window;
-  benchgui::add_paired("fees/build_vs_reads_plus_bare_fill", build_vs_reads_plus_bare_fill);
-  benchmark::RegisterBenchmark("fees/key_release_in_summary", key_release_in_summary)
+  benchgui::BareWindow bare(window.app->main_content);
+  g_bare = &bare;
+  for (auto [size, folder] : {std::pair{"2000", &data}, std::pair{"20000", &ten_times}})
+    benchmark::RegisterBenchmark((std::string("fees/") + size + "/build_vs_reads_plus_bare_fill").c_str(),
+                                 build_vs_reads_plus_bare_fill, folder)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+  benchmark::RegisterBenchmark("fees/2000/key_release_in_summary", key_release_in_summary, &data)
       ->UseManualTime()
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(1.0);

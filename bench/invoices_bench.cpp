@@ -1,6 +1,7 @@
-// The Invoices screen on the large institute (30,000 fee entries), each figure against its limit in
-// the same iterations: the same store read, its rows filled into the shared row model under a plain
-// QTreeView as large as the screen's list, and painted. Target: within 1.5x.
+// The Invoices screen on the large institute (30,000 fee entries) and on one of 20,000 students
+// (300,000), each figure against its limit in the same iterations: the same store read, its rows
+// filled into the shared row model under a plain QTreeView with the screen list's size, row height
+// and column widths, painted in a window of its own. Target: within 1.5x.
 //   - build: one click on "Invoices" until the screen with every invoice is painted;
 //   - search: "S" (every registration number holds it, so every entry matches) and "🔍 SEARCH"
 //     until the reloaded list is painted.
@@ -26,6 +27,7 @@
 namespace {
 
 benchgui::SignedIn* g_window = nullptr;
+benchgui::BareWindow* g_bare = nullptr;
 
 const QString kEveryEntry = QStringLiteral("S");
 
@@ -49,15 +51,14 @@ class BareList {
     model_->set_headings({"Invoice #", "Reg No", "Student Name", "Amount", "Description", "Date", "Status"});
     model_->set_rows(std::move(rows));
     QFrame* content = g_window->app->main_content;
-    view_ = std::make_unique<QTreeView>(content);
+    view_ = std::make_unique<QTreeView>(g_bare->area());
     view_->setUniformRowHeights(true);
     view_->setRootIsDecorated(false);
     view_->setModel(model_.get());
     if (auto* shown = g_window->app->shown_screen<InvoicesScreen>())
-      view_->setGeometry(QRect(shown->inv_tree->mapTo(content, QPoint(0, 0)), shown->inv_tree->size()));
+      benchgui::match_list(view_.get(), model_.get(), shown->inv_tree, content);
     view_->show();
     benchgui::paint_now(view_.get());
-    view_->hide();
   }
 
   int rows() const { return model_ ? model_->row_count() : -1; }
@@ -67,26 +68,35 @@ class BareList {
   std::unique_ptr<RowModel> model_;
 };
 
-int fee_entries() { return bench::InstituteSize{}.fee_entries; }
+int g_fee_entries = 0;  // of the institute the case runs on
+int fee_entries() { return g_fee_entries; }
 
-void screen_build(benchmark::State& state) {
+void screen_build(benchmark::State& state, benchgui::InstituteFolder* data) {
+  data->enter();
+  g_fee_entries = data->size.fee_entries;
   benchgui::SignedIn& window = *g_window;
   NavItem* invoices = window.item(QStringLiteral("Invoices"));
   BareList bare;
-  benchgui::paired(
+  const auto all_rows = [&] {
+    auto* shown = window.app->shown_screen<InvoicesScreen>();
+    return shown && shown->inv_tree->row_count() == fee_entries();
+  };
+  benchgui::screen_vs_bare(
       state,
       [&] {
         benchgui::SignedIn::click(invoices);
         benchgui::paint_now(window.app->current_frame);
       },
-      [&] { bare.show(""); });
+      all_rows, [&] { bare.show(""); });
   // The figures count only if the click really built the screen with every invoice.
   auto* shown = window.app->shown_screen<InvoicesScreen>();
   if (!shown || shown->inv_tree->row_count() != fee_entries() || bare.rows() != fee_entries())
     state.SkipWithError("the click did not show every invoice");
 }
 
-void search_every_entry(benchmark::State& state) {
+void search_every_entry(benchmark::State& state, benchgui::InstituteFolder* data) {
+  data->enter();
+  g_fee_entries = data->size.fee_entries;
   benchgui::SignedIn& window = *g_window;
   window.app->show_invoices();
   benchgui::settle();
@@ -97,12 +107,13 @@ void search_every_entry(benchmark::State& state) {
   }
   shown->inv_search_var->setText(kEveryEntry);
   BareList bare;
-  benchgui::paired(
+  benchgui::screen_vs_bare(
       state,
       [&] {
         shown->search_btn->click();
         benchgui::paint_now(shown->inv_tree);
       },
+      [&] { return shown->inv_tree->row_count() == fee_entries(); },
       [&] { bare.show(kEveryEntry.toStdString()); });
   if (shown->inv_tree->row_count() != fee_entries() || bare.rows() != fee_entries())
     state.SkipWithError("the search did not list every entry");
@@ -114,11 +125,19 @@ int main(int argc, char** argv) {
   benchgui::Application qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchgui::InstituteFolder ten_times("invoices-bench-20000", bench::kTenTimes);
   benchgui::InstituteFolder data("invoices-bench", bench::InstituteSize{});
   benchgui::SignedIn window;
   g_window = &window;
-  benchgui::add_paired("invoices/build_vs_read_and_bare_list", screen_build);
-  benchgui::add_paired("invoices/search_every_entry_vs_read_and_bare_list", search_every_entry);
+  benchgui::BareWindow bare(window.app->main_content);
+  g_bare = &bare;
+  for (auto [size, folder] : {std::pair{"2000", &data}, std::pair{"20000", &ten_times}})
+    for (auto [name, fn] : {std::pair{"/click_vs_read_and_bare_list", &screen_build},
+                            std::pair{"/search_every_entry_vs_read_and_bare_list", &search_every_entry}})
+      benchmark::RegisterBenchmark((std::string("invoices/") + size + name).c_str(), fn, folder)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(2.0);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_window = nullptr;

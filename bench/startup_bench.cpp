@@ -1,7 +1,9 @@
-// Launch to the mapped sign-in window, against a bare Qt Widgets program that shows one line of
-// text in the sign-in window's font (bench/startup/bare_window.cpp). Both are started the same way
-// on a private Xvfb, alternately in the same run; the clock runs from just before fork() until the
-// X server reports the MapNotify of the program's top-level window. Target: within 1.5x.
+// Launch to the first paint of the sign-in window, against a bare Qt Widgets program that shows one
+// line of text in the sign-in window's font (bench/startup/bare_window.cpp). Both are started the same
+// way on a private Xvfb, alternately in the same run; the clock runs from just before fork() until
+// the X server reports (DAMAGE extension) the first drawing into the program's mapped top-level window
+// that holds more than one colour: the program's own first frame, not the server clearing the window.
+// The MapNotify time, which comes before any drawing, is shown beside it. Target: within 1.3x.
 //
 //   build/bench/bench/startup_bench [--runs=N]
 
@@ -11,6 +13,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -148,6 +151,10 @@ class Watcher {
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     utf8_string_ = atom("UTF8_STRING");
     net_wm_name_ = atom("_NET_WM_NAME");
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+    if (!damage || !damage->present) fail("the X server has no DAMAGE extension");
+    damage_notify_ = static_cast<uint8_t>(damage->first_event + XCB_DAMAGE_NOTIFY);
+    free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
   }
   ~Watcher() { xcb_disconnect(connection_); }
   Watcher(const Watcher&) = delete;
@@ -157,24 +164,74 @@ class Watcher {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) free(event);
   }
 
-  // Waits for a top-level window (a child of the root, not override-redirect) to be mapped.
-  std::optional<xcb_window_t> wait_for_map(Clock::time_point start, pid_t child) {
+  struct Shown {
+    xcb_window_t window = 0;
+    double mapped_ms = 0;   // MapNotify
+    double painted_ms = 0;  // the first drawing that passed the check
+  };
+
+  // Waits for a top-level window (a child of the root, not override-redirect) to be mapped and then
+  // drawn into. Every top-level window is watched for drawing from its creation, before it can draw.
+  // With `with_content`, a drawing counts only once the window holds more than one colour.
+  std::optional<Shown> wait_for_paint(Clock::time_point start, pid_t child, bool with_content) {
     pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    std::vector<xcb_damage_damage_t> damages;
+    std::optional<Shown> shown;
+    const auto finish = [&](std::optional<Shown> result) {
+      for (xcb_damage_damage_t damage : damages) xcb_damage_destroy(connection_, damage);
+      xcb_flush(connection_);
+      return result;
+    };
     while (ms_since(start) < kTimeoutMs) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-        std::optional<xcb_window_t> mapped;
-        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+        const double at = ms_since(start);
+        const uint8_t type = event->response_type & 0x7f;
+        bool painted = false;
+        if (type == XCB_CREATE_NOTIFY) {
+          const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+          if (created->parent == root_ && !created->override_redirect) {
+            damages.push_back(xcb_generate_id(connection_));
+            xcb_damage_create(connection_, damages.back(), created->window,
+                              XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            xcb_flush(connection_);
+          }
+        } else if (type == XCB_MAP_NOTIFY) {
           const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-          if (map->event == root_ && !map->override_redirect) mapped = map->window;
+          if (!shown && map->event == root_ && !map->override_redirect) shown = Shown{map->window, at, 0};
+        } else if (type == damage_notify_ && shown) {
+          const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+          painted = damage->drawable == shown->window && (!with_content || has_content(shown->window));
         }
         free(event);
-        if (mapped) return mapped;
+        if (painted) {
+          shown->painted_ms = at;
+          return finish(shown);
+        }
       }
       if (xcb_connection_has_error(connection_)) fail("lost the X connection");
-      if (waitpid(child, nullptr, WNOHANG) == child) return std::nullopt;
-      poll(&fd, 1, 50);
+      if (waitpid(child, nullptr, WNOHANG) == child) return finish(std::nullopt);
+      poll(&fd, 1, 5);
     }
-    return std::nullopt;
+    return finish(std::nullopt);
+  }
+
+  // Whether the window's pixels are not all of one colour (a cleared window is).
+  bool has_content(xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    if (!geometry) return false;
+    const uint16_t width = geometry->width, height = geometry->height;
+    free(geometry);
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+        nullptr);
+    if (!image) return false;
+    const uint8_t* pixels = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    bool differs = false;
+    for (int i = 4; i + 3 < length && !differs; i += 4) differs = std::memcmp(pixels, pixels + i, 3) != 0;
+    free(image);
+    return differs;
   }
 
   std::string title(xcb_window_t window) {
@@ -204,17 +261,20 @@ class Watcher {
   xcb_window_t root_ = 0;
   xcb_atom_t utf8_string_ = 0;
   xcb_atom_t net_wm_name_ = 0;
+  uint8_t damage_notify_ = 0;
 };
 
 struct Program {
   const char* label;
   const char* path;
-  const char* option;          // one argument, or null
-  const char* expected_title;  // proves that the window mapped is the one meant
-  std::vector<double> ms;
+  const char* option;             // one argument, or null
+  const char* expected_title;     // proves that the window mapped is the one meant
+  bool with_content;              // its first frame holds more than one colour
+  std::vector<double> ms;         // to the first paint
+  std::vector<double> mapped_ms;  // to MapNotify
 };
 
-double launch_to_mapped(Watcher& watcher, const Program& program) {
+Watcher::Shown launch_to_painted(Watcher& watcher, const Program& program) {
   watcher.drain();
   const Clock::time_point start = Clock::now();
   const pid_t pid = fork();
@@ -224,16 +284,15 @@ double launch_to_mapped(Watcher& watcher, const Program& program) {
     execl(program.path, program.path, program.option, static_cast<char*>(nullptr));
     _exit(127);
   }
-  const std::optional<xcb_window_t> window = watcher.wait_for_map(start, pid);
-  const double elapsed = ms_since(start);
-  const std::string title = window ? watcher.title(*window) : std::string();
+  const std::optional<Watcher::Shown> shown = watcher.wait_for_paint(start, pid, program.with_content);
+  const std::string title = shown ? watcher.title(shown->window) : std::string();
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  if (!window) fail(std::string(program.label) + ": no window was mapped");
+  if (!shown) fail(std::string(program.label) + ": no window was mapped and painted");
   if (title != program.expected_title)
     fail(std::string(program.label) + ": the mapped window is \"" + title + "\", not \"" +
          program.expected_title + "\"");
-  return elapsed;
+  return *shown;
 }
 
 struct Spread {
@@ -273,34 +332,44 @@ int measure(int argc, char** argv) {
   Watcher watcher(x.display);
 
   std::vector<Program> programs{
-      {"orvinta sign-in window", ORVINTA_APP_PROGRAM, nullptr, "Orvinta — Login", {}},
-      {"bare window, one line of text", ORVINTA_BARE_PROGRAM, nullptr, "bare window", {}},
-      // Not the yardstick, only for comparison: what a window costs before any text is set.
-      {"bare window, no text", ORVINTA_BARE_PROGRAM, "--no-text", "bare window", {}}};
+      {"orvinta sign-in window", ORVINTA_APP_PROGRAM, nullptr, "Orvinta — Login", true, {}, {}},
+      {"bare window, one line of text", ORVINTA_BARE_PROGRAM, nullptr, "bare window", true, {}, {}},
+      // Not the yardstick, only for comparison: what a window costs before any text is set. Its
+      // first frame is of one colour, so its first drawing counts.
+      {"bare window, no text", ORVINTA_BARE_PROGRAM, "--no-text", "bare window", false, {}, {}}};
   std::fprintf(stderr, "startup: %d warm-up and %d measured runs of each, interleaved, on %s ...\n",
                kWarmUpRuns, runs, x.display.c_str());
   for (int i = 0; i < kWarmUpRuns + runs; ++i) {
     // A different program goes first in each round, so none always follows another.
     for (std::size_t k = 0; k < programs.size(); ++k) {
       Program& program = programs[(k + static_cast<std::size_t>(i)) % programs.size()];
-      const double ms = launch_to_mapped(watcher, program);
-      if (i >= kWarmUpRuns) program.ms.push_back(ms);
+      const Watcher::Shown shown = launch_to_painted(watcher, program);
+      if (i >= kWarmUpRuns) {
+        program.ms.push_back(shown.painted_ms);
+        program.mapped_ms.push_back(shown.mapped_ms);
+      }
     }
   }
 
-  std::vector<Spread> figures;
-  for (const Program& program : programs) figures.push_back(spread(program.ms));
-  std::printf("\nLaunch to mapped window, %d runs each (ms)\n", runs);
-  std::printf("%-32s %8s %8s %8s %8s %8s\n", "program", "median", "q1", "q3", "min", "max");
-  for (std::size_t k = 0; k < programs.size(); ++k) {
-    const Spread& f = figures[k];
-    std::printf("%-32s %8.1f %8.1f %8.1f %8.1f %8.1f\n", programs[k].label, f.median, f.q1, f.q3, f.min,
-                f.max);
+  std::vector<Spread> figures, mapped;
+  for (const Program& program : programs) {
+    figures.push_back(spread(program.ms));
+    mapped.push_back(spread(program.mapped_ms));
   }
-  std::printf("ratio of medians, sign-in / bare with one line of text: %.2f   target <= 1.5\n",
-              figures[0].median / figures[1].median);
-  std::printf("ratio of medians, sign-in / bare with no text:          %.2f\n",
-              figures[0].median / figures[2].median);
+  for (auto [title, table] : {std::pair{"first paint", &figures}, std::pair{"MapNotify", &mapped}}) {
+    std::printf("\nLaunch to %s, %d runs each (ms)\n", title, runs);
+    std::printf("%-32s %8s %8s %8s %8s %8s\n", "program", "median", "q1", "q3", "min", "max");
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      const Spread& f = (*table)[k];
+      std::printf("%-32s %8.1f %8.1f %8.1f %8.1f %8.1f\n", programs[k].label, f.median, f.q1, f.q3, f.min,
+                  f.max);
+    }
+  }
+  std::printf(
+      "\nratio of medians to first paint, sign-in / bare with one line of text: %.2f   target <= 1.3\n",
+      figures[0].median / figures[1].median);
+  std::printf("ratio of medians to MapNotify, sign-in / bare with one line of text:   %.2f\n",
+              mapped[0].median / mapped[1].median);
   return 0;
 }
 

@@ -2,11 +2,12 @@
 // entries). "read/" times each operation and, in the same iterations, its limit ("limit_us": the same
 // statement, prepared once on a connection that stays open, reading every cell without copying it) and
 // that limit plus the one overhead an operation may add ("fresh_us": its own connection, opened cold).
-// "history/" times the month and day look-ups on one year and on five years of marks; "mark/" one
-// mark on the large file and on an empty one. "durability/" times a registration and the marking of
-// all 2,000 students at the durability every connection uses (synchronous EXTRA) against the engine's
-// default (FULL); "password/" one sign-in. The ratio tables at the end are medians of the
-// repetitions.
+// "scale/" times each operation on that institute and, in the same iterations, on one ten times
+// larger (20,000 students, 6 million marks, 300,000 fee entries). "history/" times the month and day
+// look-ups on one year and on five years of marks; "mark/" one mark on the large file and on an empty
+// one. "durability/" times a registration and the marking of all 2,000 students at the durability
+// every connection uses (synchronous EXTRA) against the engine's default (FULL); "password/" one
+// sign-in. The ratio tables at the end are medians of the repetitions.
 //
 //   build/store-rel/bench/store_bench            (add --benchmark_filter=... to run a subset)
 
@@ -41,7 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Folders {
-  fs::path root, one_year, five_years, one_year_writes, empty;
+  fs::path root, one_year, five_years, one_year_writes, empty, ten_times;
 };
 
 Folders g_folders;
@@ -57,17 +58,20 @@ void make_databases() {
   g_folders.five_years = g_folders.root / "five_years";
   g_folders.one_year_writes = g_folders.root / "one_year_writes";
   g_folders.empty = g_folders.root / "empty";
-  for (const fs::path* folder :
-       {&g_folders.one_year, &g_folders.five_years, &g_folders.one_year_writes, &g_folders.empty})
+  g_folders.ten_times = g_folders.root / "ten_times";
+  for (const fs::path* folder : {&g_folders.one_year, &g_folders.five_years, &g_folders.one_year_writes,
+                                 &g_folders.empty, &g_folders.ten_times})
     fs::create_directory(*folder);
 
   std::fprintf(stderr, "generating databases in %s ...\n", g_folders.root.c_str());
   bench::InstituteSize size;
   use(g_folders.one_year);
-  bench::generate_institute((g_folders.one_year / store::kDatabaseFile).string(), size);
+  bench::copy_of_institute((g_folders.one_year / store::kDatabaseFile).string(), size);
   size.years_of_marks = 5;
   use(g_folders.five_years);
-  bench::generate_institute((g_folders.five_years / store::kDatabaseFile).string(), size);
+  bench::copy_of_institute((g_folders.five_years / store::kDatabaseFile).string(), size);
+  use(g_folders.ten_times);
+  bench::copy_of_institute((g_folders.ten_times / store::kDatabaseFile).string(), bench::kTenTimes);
   fs::copy_file(g_folders.one_year / store::kDatabaseFile, g_folders.one_year_writes / store::kDatabaseFile);
   use(g_folders.empty);
   store::init_db({"bench-admin", "bench-teacher"});
@@ -116,7 +120,17 @@ std::function<void(SQLite::Statement&)> texts(std::vector<std::string> values) {
   };
 }
 
-std::vector<ReadCase> read_cases() {
+// The registration number of the n-th generated student; a larger institute's have more digits.
+std::string reg_no(int n, int students) {
+  char text[16];
+  std::snprintf(text, sizeof text, "S%0*d", students > 9999 ? 6 : 4, n);
+  return text;
+}
+
+// The read cases on an institute of `students`: the same look-ups, of the same generated students.
+std::vector<ReadCase> read_cases(int students = bench::InstituteSize{}.students) {
+  const std::string s1000 = reg_no(1000, students), s2000 = reg_no(2000, students),
+                    s0100 = reg_no(100, students);
   const common::CivilDate now = common::today_local();
   const std::string today = common::date_text(now);
   // The last whole month: every generated database holds it, whatever its history.
@@ -132,7 +146,7 @@ std::vector<ReadCase> read_cases() {
       "GROUP BY s.reg_no ORDER BY ";
   const std::string listing =
       "SELECT f.invoice_no, f.reg_no, s.student_name, f.amount, f.description, f.date, f.status "
-      "FROM fees f JOIN students s ON s.reg_no = f.reg_no ";
+      "FROM fees f JOIN students s INDEXED BY idx_students_reg_name ON s.reg_no = f.reg_no ";
   const std::string student_columns =
       "reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, student_number, photo, "
       "address, see_year, see_grade, father_name, mother_name, emergency_contact";
@@ -150,18 +164,18 @@ std::vector<ReadCase> read_cases() {
        none},
       {"get_all_student_basics", false, keep([] { return store::get_all_student_basics(); }),
        "SELECT reg_no, student_name FROM students ORDER BY rowid", none},
-      {"get_student", false, keep([] { return store::get_student("S1000"); }),
-       "SELECT " + student_columns + " FROM students WHERE reg_no = ?", texts({"S1000"})},
-      {"find_student", false, keep([] { return store::find_student("S2000"); }),
+      {"get_student", false, keep([s1000] { return store::get_student(s1000); }),
+       "SELECT " + student_columns + " FROM students WHERE reg_no = ?", texts({s1000})},
+      {"find_student", false, keep([s2000] { return store::find_student(s2000); }),
        "SELECT " + student_columns +
            " FROM students WHERE reg_no = ?1 OR student_name LIKE ?2 ORDER BY rowid LIMIT 1",
-       texts({"S2000", "%S2000%"})},
+       texts({s2000, "%" + s2000 + "%"})},
       {"get_all_teachers", false, keep([] { return store::get_all_teachers(); }),
        "SELECT teacher_id, name, department, designation, contact, email FROM teachers ORDER BY rowid", none},
       // Attendance
       {"get_student_attendance_matrix", true,
        keep([month] { return store::get_student_attendance_matrix(month); }),
-       "SELECT reg_no, date, status FROM student_attendance WHERE date >= ?1 AND date < ?2 ORDER BY id",
+       "SELECT reg_no, date, status FROM student_attendance WHERE date >= ?1 AND date < ?2",
        texts({month + "-", month + "."})},
       {"get_attendance_stats", true, keep([today] { return store::get_attendance_stats(today); }),
        "SELECT status, COUNT(*) FROM student_attendance WHERE date = ? GROUP BY status", texts({today})},
@@ -177,10 +191,10 @@ std::vector<ReadCase> read_cases() {
        "JOIN students s ON s.reg_no = a.reg_no WHERE a.date BETWEEN ? AND ? ORDER BY a.date DESC, a.id DESC",
        texts({week_start, week_end})},
       {"get_individual_attendance_report", true,
-       keep([month] { return store::get_individual_attendance_report("S1000", month); }),
+       keep([month, s1000] { return store::get_individual_attendance_report(s1000, month); }),
        "SELECT date, status FROM student_attendance WHERE reg_no = ?1 AND date >= ?2 AND date < ?3 "
        "ORDER BY date, id",
-       texts({"S1000", month + "-", month + "."})},
+       texts({s1000, month + "-", month + "."})},
       {"get_monthly_summary_report", true, keep([month] { return store::get_monthly_summary_report(month); }),
        summary_sql + "s.reg_no", texts({month + "-", month + "."})},
       {"get_monthly_attendance_rate", true,
@@ -189,8 +203,8 @@ std::vector<ReadCase> read_cases() {
       // Fees
       {"get_all_fees", false, keep([] { return store::get_all_fees(); }),
        listing + "ORDER BY f.invoice_no DESC", none},
-      {"get_student_total_paid", false, keep([] { return store::get_student_total_paid("S0100"); }),
-       "SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE reg_no = ? AND status = 'Paid'", texts({"S0100"})},
+      {"get_student_total_paid", false, keep([s0100] { return store::get_student_total_paid(s0100); }),
+       "SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE reg_no = ? AND status = 'Paid'", texts({s0100})},
       {"get_course_fee", false, keep([] { return store::get_course_fee("Physics"); }),
        "SELECT monthly_fee FROM course_fees WHERE course_name = ?", texts({"Physics"})},
       {"get_all_course_fees", false, keep([] { return store::get_all_course_fees(); }),
@@ -210,7 +224,7 @@ std::vector<ReadCase> read_cases() {
        "FROM fees f JOIN students s ON s.reg_no = f.reg_no ORDER BY f.date DESC, f.invoice_no DESC LIMIT 50",
        none},
       {"get_total_discount", false, keep([] { return store::get_total_discount(); }),
-       "SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE status = 'Discount'", none},
+       "SELECT COALESCE(SUM(amount), 0.0) FROM fees NOT INDEXED WHERE status = 'Discount'", none},
       {"get_invoice_details", false, keep([] { return store::get_invoice_details(15000); }),
        "SELECT f.invoice_no, f.reg_no, s.student_name, s.course, s.symbol_no, f.amount, f.description, "
        "f.date, "
@@ -224,11 +238,11 @@ std::vector<ReadCase> read_cases() {
       // Statistics
       {"get_dashboard_stats", true, keep([] { return store::get_dashboard_stats(); }),
        "SELECT (SELECT COUNT(*) FROM students), "
-       "(SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE status = 'Paid'), "
+       "(SELECT COALESCE(SUM(amount), 0.0) FROM fees NOT INDEXED WHERE status = 'Paid'), "
        "(SELECT COUNT(*) FROM student_attendance WHERE date = ? AND status = 'P')",
        texts({today})},
       {"get_monthly_revenue_stats", false, keep([] { return store::get_monthly_revenue_stats(); }),
-       "SELECT strftime('%m', date) AS month, SUM(amount) FROM fees WHERE status = 'Paid' "
+       "SELECT strftime('%m', date) AS month, SUM(amount) FROM fees NOT INDEXED WHERE status = 'Paid' "
        "GROUP BY month ORDER BY month DESC LIMIT 6",
        none},
       {"get_class_wise_student_count", false, keep([] { return store::get_class_wise_student_count(); }),
@@ -249,7 +263,31 @@ benchmark::Counter per_iteration(double sum) {
 
 // Each benchmark times its contestants one after the other in every iteration, so that both see the
 // same machine at the same moment; the benchmark's own time is the operation's.
-void register_benchmarks(const std::vector<ReadCase>& cases) {
+void register_benchmarks(const std::vector<ReadCase>& cases, const std::vector<ReadCase>& ten_times) {
+  // Each operation on the large institute and on the one ten times larger, in the same iterations;
+  // both measured the same way, the operation's own connection included.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ReadCase small = cases[i], large = ten_times[i];
+    benchmark::RegisterBenchmark(("scale/" + small.name).c_str(),
+                                 [small, large](benchmark::State& state) {
+                                   double ten = 0;
+                                   for (auto _ : state) {
+                                     use(g_folders.one_year);
+                                     const auto t0 = Clock::now();
+                                     small.op();
+                                     const auto t1 = Clock::now();
+                                     use(g_folders.ten_times);
+                                     large.op();
+                                     const auto t2 = Clock::now();
+                                     state.SetIterationTime(micros(t0, t1) / 1e6);
+                                     ten += micros(t1, t2);
+                                   }
+                                   state.counters["ten_times_us"] = per_iteration(ten);
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+
   for (const ReadCase& c : cases) {
     benchmark::RegisterBenchmark(
         ("read/" + c.name).c_str(),
@@ -475,6 +513,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("%-34s %10.1f %10.1f %7.2f\n", c.name.c_str(), median(name, "time"),
                     median(name, "five_years_us"), median_ratio(name, "five_years_us", "time"));
     }
+    std::printf("\n%-34s %10s %10s %7s\n", "read", "2,000 us", "20,000 us", "growth");
+    for (const ReadCase& c : cases) {
+      const std::string name = "scale/" + c.name;
+      if (median(name, "time") > 0)
+        std::printf("%-34s %10.1f %10.1f %7.2f\n", c.name.c_str(), median(name, "time"),
+                    median(name, "ten_times_us"), median_ratio(name, "ten_times_us", "time"));
+    }
     std::printf("\n%-34s %10s %10s %7s\n", "mark_student_attendance", "large us", "empty us", "ratio");
     for (const char* kind : {"update", "insert"}) {
       const std::string name = std::string("mark/") + kind;
@@ -541,7 +586,7 @@ int main(int argc, char** argv) {
   const fs::path start = fs::current_path();
   make_databases();
   const std::vector<ReadCase> cases = read_cases();
-  register_benchmarks(cases);
+  register_benchmarks(cases, read_cases(bench::kTenTimes.students));
   register_durability_benchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

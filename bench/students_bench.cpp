@@ -1,14 +1,15 @@
-// One click on "Students" until the screen is painted, against a bare list of the same rows: the
-// same search read from the store into the shared row model under a plain QTreeView, laid into the
-// content area and painted. Large institute (2,000 students). Target: within 1.3x.
+// One click on "Students" until the screen is painted, and until every student is listed, against a
+// bare list of the same rows: the same search read from the store into the shared row model under a
+// plain QTreeView with the screen list's size, row height and column widths, painted in a window of
+// its own. At 2,000 and at 20,000 students. Target: within 1.3x.
 //
 //   build/bench/bench/students_bench
 
 #include <benchmark/benchmark.h>
 
-#include <QLayout>
 #include <QTreeView>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/gui_support/screen_bench.h"
@@ -20,20 +21,28 @@
 namespace {
 
 benchgui::SignedIn* g_window = nullptr;
+benchgui::BareWindow* g_bare = nullptr;
 
-void click_to_painted(benchmark::State& state) {
+void click_to_painted(benchmark::State& state, const benchgui::InstituteFolder* data) {
+  data->enter();
   benchgui::SignedIn& window = *g_window;
   NavItem* students = window.item(QStringLiteral("Students"));
   QFrame* content = window.app->main_content;
+  const int expected = data->size.students;
   std::unique_ptr<QTreeView> bare;
   std::unique_ptr<RowModel> bare_model;
+  const auto shown_list = [&]() -> ListView* {
+    auto* shown = window.app->shown_screen<StudentsScreen>();
+    return shown ? shown->student_tree : nullptr;
+  };
 
-  benchgui::paired(
+  benchgui::screen_vs_bare(
       state,
       [&] {
         benchgui::SignedIn::click(students);
         benchgui::paint_now(window.app->current_frame);
       },
+      [&] { return shown_list() && shown_list()->row_count() == expected; },
       [&] {
         bare.reset();
         bare_model.reset();
@@ -46,22 +55,17 @@ void click_to_painted(benchmark::State& state) {
         bare_model = std::make_unique<RowModel>();
         bare_model->set_headings({"Reg No", "Admission", "Name", "Gender", "Course", "Contact"});
         bare_model->set_rows(std::move(rows));
-        bare = std::make_unique<QTreeView>(content);
+        bare = std::make_unique<QTreeView>(g_bare->area());
         bare->setUniformRowHeights(true);
         bare->setRootIsDecorated(false);
         bare->setModel(bare_model.get());
-        // As large as the screen's own list, so both paint the same rows.
-        if (auto* shown = window.app->shown_screen<StudentsScreen>())
-          bare->setGeometry(
-              QRect(shown->student_tree->mapTo(content, QPoint(0, 0)), shown->student_tree->size()));
+        if (ListView* list = shown_list()) benchgui::match_list(bare.get(), bare_model.get(), list, content);
         bare->show();
         benchgui::paint_now(bare.get());
-        bare->hide();
       });
   // The figures count only if the click really built the screen with every student.
-  auto* shown = window.app->shown_screen<StudentsScreen>();
-  if (!shown || shown->student_tree->row_count() != bench::InstituteSize{}.students || !bare ||
-      bare_model->row_count() != shown->student_tree->row_count())
+  if (!shown_list() || shown_list()->row_count() != expected || !bare_model ||
+      bare_model->row_count() != expected)
     state.SkipWithError("the click did not show the full Students screen");
 }
 
@@ -71,10 +75,22 @@ int main(int argc, char** argv) {
   benchgui::Application qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchgui::InstituteFolder data("students-bench", bench::InstituteSize{});
+  std::vector<std::unique_ptr<benchgui::InstituteFolder>> folders;
+  for (const benchgui::Size& size : benchgui::kSizes)
+    folders.push_back(
+        std::make_unique<benchgui::InstituteFolder>(std::string("students-bench-") + size.name, size.size));
+  folders.front()->enter();
   benchgui::SignedIn window;
   g_window = &window;
-  benchgui::add_paired("students/click_to_painted_vs_bare_list", click_to_painted);
+  benchgui::BareWindow bare(window.app->main_content);
+  g_bare = &bare;
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    benchmark::RegisterBenchmark(
+        (std::string("students/") + benchgui::kSizes[i].name + "/click_vs_read_and_bare_list").c_str(),
+        click_to_painted, folders[i].get())
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_window = nullptr;

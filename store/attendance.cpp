@@ -2,10 +2,13 @@
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -112,12 +115,14 @@ Outcome mark_student_attendance(const std::string& reg_no, const std::string& da
   return {true, "Marked " + status + "."};
 }
 
-AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
-  const MonthFilter month(year_month);
-  SQLite::Database db = get_connection();
-  // In storage order, so that of two marks with the same student and day number the later one stands.
+namespace {
+
+// The month's marks into the matrix. In storage order, of two marks with the same student and day
+// number the later one stands. In any other order (`ordered` false) a second mark of a student and
+// day cannot be placed: the build gives up and says so.
+std::optional<AttendanceMatrix> read_matrix(SQLite::Database& db, const MonthFilter& month, bool ordered) {
   SQLite::Statement q(db, "SELECT reg_no, date, status FROM student_attendance WHERE " +
-                              month.sql(db, "date", 1) + " ORDER BY id");
+                              month.sql(db, "date", 1) + (ordered ? " ORDER BY id" : ""));
   month.bind(q, 1);
   AttendanceMatrix matrix;
   // A month repeats the same students day after day: find each one's entry by hash, not by search.
@@ -132,9 +137,29 @@ AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
     }
     std::map<int, std::string>& days = *found->second;
     const int day = day_number(cells.text_view());
-    days.insert_or_assign(days.end(), day, cells.text());
+    if (ordered) {
+      days.insert_or_assign(days.end(), day, cells.text());
+    } else {
+      const std::size_t before = days.size();
+      days.emplace_hint(days.end(), day, cells.text());
+      if (days.size() == before) return std::nullopt;
+    }
   }
   return matrix;
+}
+
+}  // namespace
+
+AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
+  const MonthFilter month(year_month);
+  SQLite::Database db = get_connection();
+  // Sorting a month of a large institute's marks by storage order costs more than the rest of the
+  // read, and decides nothing while each student has one mark a day: read them as the date index
+  // gives them, and in storage order only when a student has two marks on one day number. Both reads
+  // see the same rows: they are in one read transaction.
+  SQLite::Transaction snapshot(db, SQLite::TransactionBehavior::DEFERRED);
+  if (auto matrix = read_matrix(db, month, false)) return std::move(*matrix);
+  return *read_matrix(db, month, true);
 }
 
 CountMap get_attendance_stats(const std::string& date_today) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "store/lock_waits.h"
+
 namespace store {
 namespace {
 
@@ -13,7 +15,7 @@ void set_durability(Durability level) { g_durability = level; }
 
 SQLite::Database get_connection() {
   SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  db.setBusyTimeout(5000);
+  wait_for_locks(db.getHandle());
   db.exec(g_durability == Durability::extra ? "PRAGMA synchronous = EXTRA" : "PRAGMA synchronous = FULL");
   return db;
 }

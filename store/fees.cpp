@@ -1,5 +1,6 @@
 #include "store/fees.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include "store/columns_in_order.h"
@@ -11,12 +12,28 @@
 namespace store {
 namespace {
 
+// The planner would find each entry's student through the primary key's index and then the row;
+// the covering index of names holds both in a tree that stays in the processor's caches at any size.
+// A database whose index is missing (a script dropped the table since the start) is read without it.
 constexpr const char* kListingColumns =
+    "SELECT f.invoice_no, f.reg_no, s.student_name, f.amount, f.description, f.date, f.status "
+    "FROM fees f JOIN students s INDEXED BY idx_students_reg_name ON s.reg_no = f.reg_no ";
+constexpr const char* kListingColumnsWithoutIndex =
     "SELECT f.invoice_no, f.reg_no, s.student_name, f.amount, f.description, f.date, f.status "
     "FROM fees f JOIN students s ON s.reg_no = f.reg_no ";
 
-std::vector<FeeListingRow> read_listing(SQLite::Statement& q) {
+// The listing statement with `rest` (its condition and order) appended.
+SQLite::Statement listing(SQLite::Database& db, const std::string& rest) {
+  try {
+    return SQLite::Statement(db, kListingColumns + rest);
+  } catch (const SQLite::Exception&) {
+    return SQLite::Statement(db, kListingColumnsWithoutIndex + rest);
+  }
+}
+
+std::vector<FeeListingRow> read_listing(SQLite::Statement& q, std::size_t expected = 0) {
   std::vector<FeeListingRow> rows;
+  rows.reserve(expected);
   while (q.executeStep()) {
     ColumnsInOrder cells(q);
     rows.push_back({cells.whole(), cells.text(), cells.text(), cells.real(), cells.optional_text(),
@@ -52,8 +69,14 @@ Outcome add_fee(const std::string& reg_no, double amount, const std::string& des
 
 std::vector<FeeListingRow> get_all_fees() {
   SQLite::Database db = get_connection();
-  SQLite::Statement q(db, std::string(kListingColumns) + "ORDER BY f.invoice_no DESC");
-  return read_listing(q);
+  // Room for every entry at once: a large listing grown by doubling would be copied and its memory
+  // taken from the system again several times over.
+  SQLite::Statement count(db, "SELECT COUNT(*) FROM fees");
+  count.executeStep();
+  const auto entries = static_cast<std::size_t>(count.getColumn(0).getInt64());
+  count.reset();
+  SQLite::Statement q = listing(db, "ORDER BY f.invoice_no DESC");
+  return read_listing(q, entries);
 }
 
 std::vector<FeeListingRow> get_fees_page(std::optional<std::int64_t> before, int limit) {
@@ -165,7 +188,9 @@ std::vector<TransactionRow> get_all_fee_transactions() {
 }
 
 double get_total_discount() {
-  return sum_of("SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE status = 'Discount'", nullptr);
+  // In storage order: the index by status would add the amounts student by student, and a sum of
+  // decimals can differ in its last bits with the order.
+  return sum_of("SELECT COALESCE(SUM(amount), 0.0) FROM fees NOT INDEXED WHERE status = 'Discount'", nullptr);
 }
 
 std::optional<InvoiceDetail> get_invoice_details(std::int64_t invoice_no) {
@@ -186,11 +211,10 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
   if (query.empty()) return get_all_fees();
   SQLite::Database db = get_connection();
   const std::string pattern = "%" + query + "%";
-  SQLite::Statement q(db, std::string(kListingColumns) + "WHERE " +
-                              like_condition(db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) + " OR " +
-                              like_condition(db, "f.reg_no", "?1", pattern) + " OR " +
-                              like_condition(db, "s.student_name", "?1", pattern) +
-                              " ORDER BY f.invoice_no DESC");
+  SQLite::Statement q =
+      listing(db, "WHERE " + like_condition(db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) + " OR " +
+                      like_condition(db, "f.reg_no", "?1", pattern) + " OR " +
+                      like_condition(db, "s.student_name", "?1", pattern) + " ORDER BY f.invoice_no DESC");
   q.bind(1, pattern);
   return read_listing(q);
 }

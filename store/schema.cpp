@@ -73,6 +73,11 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_fees_reg_no ON fees (reg_no)",
     // The newest transactions are read in date order without sorting every entry.
     "CREATE INDEX IF NOT EXISTS idx_fees_date ON fees (date)",
+    // What each student paid, from the index alone, each student's entries in storage order as the
+    // entries by student give them (the same sums to the last bit).
+    "CREATE INDEX IF NOT EXISTS idx_fees_status_reg_invoice ON fees (status, reg_no, invoice_no, amount)",
+    // The name of each fee entry's student from a tree a fraction of the students table's size.
+    "CREATE INDEX IF NOT EXISTS idx_students_reg_name ON students (reg_no, student_name)",
 };
 
 constexpr const char* kDefaultCourses[] = {"web devlopment", "Arts", "Commerce", "Management"};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "store/lock_waits.h"
 #include "store/raw_statement.h"
 #include "store/script_reader.h"
 
@@ -18,11 +19,11 @@ namespace {
 // Fewer, larger batches write the changed index pages fewer times.
 constexpr int kBatchStatements = 50000;
 constexpr std::chrono::milliseconds kBatchDuration{1000};
-// After holding the write lock for a batch's time, the import lets go of it for this long before it
-// writes again: another copy of the program waiting for the lock retries every 100 ms at most, so it
-// finds the lock free and gets its turn well within its 5 s. Letting go for an instant would not do:
-// the waiting side would hardly ever look at that moment.
-constexpr std::chrono::milliseconds kTurnPause{150};
+// Another copy of the program waiting for the write lock raises a flag beside the database, which
+// the import looks for this often (a stat), ends its batch and lets go of the lock for kTurnPause: the
+// waiting side retries every 10 ms at most, so it finds the lock free. Nobody waiting, nobody pauses.
+constexpr std::chrono::milliseconds kWaitCheck{100};
+constexpr std::chrono::milliseconds kTurnPause{40};
 // A batch's text stays in memory until it is committed, in case it must be run again: this bounds it.
 constexpr std::int64_t kBatchBytes = std::int64_t{8} << 20;
 
@@ -95,7 +96,8 @@ std::optional<std::string> run_range(sqlite3* db, ScriptReader& script, std::int
   std::optional<std::int64_t> batch_start;  // the first statement of the open batch, if one is open
   int batch_size = 0;
   std::chrono::steady_clock::time_point batch_began;
-  auto last_turn = std::chrono::steady_clock::now();  // when waiting writers last had their turn
+  auto last_check = std::chrono::steady_clock::now();  // when the import last looked for a waiting writer
+  bool waiting = false;  // a writer waits: the open batch ends and the lock is let go of
   const auto commit_batch = [&]() -> std::optional<std::string> {
     if (!batch_start) return std::nullopt;
     batch_start.reset();
@@ -137,20 +139,28 @@ std::optional<std::string> run_range(sqlite3* db, ScriptReader& script, std::int
     }
 
     const Joins joins = batched ? joins_of(raw, text, tail) : Joins::never;
-    if (joins == Joins::never || batch_size == kBatchStatements ||
-        (batch_start && (pos - *batch_start >= kBatchBytes ||
-                         std::chrono::steady_clock::now() - batch_began >= kBatchDuration))) {
+    const auto now = std::chrono::steady_clock::now();
+    if (batched && now - last_check >= kWaitCheck) {
+      last_check = now;
+      waiting = waiting || someone_waits(db);
+    }
+    if (joins == Joins::never || batch_size == kBatchStatements || waiting ||
+        (batch_start && (pos - *batch_start >= kBatchBytes || now - batch_began >= kBatchDuration))) {
       if (auto failed = commit_batch()) return failed;
     }
     // Nothing of ours or of the script holds the lock here.
-    if (!batch_start && sqlite3_get_autocommit(db) &&
-        std::chrono::steady_clock::now() - last_turn >= kBatchDuration) {
+    if (waiting && !batch_start && sqlite3_get_autocommit(db)) {
+      clear_wait_flag(db);
       std::this_thread::sleep_for(kTurnPause);
-      last_turn = std::chrono::steady_clock::now();
+      count_turn_given();
+      waiting = false;
     }
     if (joins == Joins::starts_batch && !batch_start && sqlite3_get_autocommit(db)) {
       if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return engine_message(db);
+      // Our own wait for the writer that had its turn raised the flag too; a writer still waiting
+      // raises it again within its next retry.
+      clear_wait_flag(db);
       batch_start = pos;
       batch_began = std::chrono::steady_clock::now();
     }

@@ -23,9 +23,11 @@ Series whole_series(std::vector<std::string> labels, std::initializer_list<std::
 DashboardStats get_dashboard_stats() {
   const std::string today = common::date_text(common::today_local());
   SQLite::Database db = get_connection();
+  // The sum runs over the entries in storage order, not student by student through the index by
+  // status, whose order could change its last bits.
   SQLite::Statement q(db,
                       "SELECT (SELECT COUNT(*) FROM students), "
-                      "(SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE status = 'Paid'), "
+                      "(SELECT COALESCE(SUM(amount), 0.0) FROM fees NOT INDEXED WHERE status = 'Paid'), "
                       "(SELECT COUNT(*) FROM student_attendance WHERE date = ? AND status = 'P')");
   q.bind(1, today);
   q.executeStep();
@@ -43,10 +45,12 @@ DashboardStats get_dashboard_stats() {
 
 Series get_monthly_revenue_stats() {
   SQLite::Database db = get_connection();
-  // NULL (no readable month) sorts below every month text, so descending puts it after them.
-  SQLite::Statement q(db,
-                      "SELECT strftime('%m', date) AS month, SUM(amount) FROM fees WHERE status = 'Paid' "
-                      "GROUP BY month ORDER BY month DESC LIMIT 6");
+  // NULL (no readable month) sorts below every month text, so descending puts it after them. Each
+  // month's sum in storage order, as in the Dashboard's total.
+  SQLite::Statement q(
+      db,
+      "SELECT strftime('%m', date) AS month, SUM(amount) FROM fees NOT INDEXED WHERE status = 'Paid' "
+      "GROUP BY month ORDER BY month DESC LIMIT 6");
   Series months;
   std::optional<Value> unreadable;
   while (q.executeStep()) {

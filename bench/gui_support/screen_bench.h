@@ -7,15 +7,20 @@
 //   BENCHMARK_MAIN-free main():  benchgui::Application qt(argc, argv);
 //                                benchgui::InstituteFolder data("name", bench::InstituteSize{});
 //                                benchgui::SignedIn window;   // after the database exists
-//                                ... register benchmarks that call benchgui::paired(...) ...
+//                                ... register benchmarks that call benchgui::paired(...) or
+//                                    benchgui::screen_vs_bare(...) at both benchgui::kSizes ...
+// Baselines are painted in a BareWindow of their own, never over the screen that stays shown.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTreeView>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,34 +33,69 @@
 #include "store/connection.h"
 #include "ui/main_window/attendance_app.h"
 #include "ui/main_window/nav_item.h"
+#include "ui/shell/list_view.h"
+#include "ui/shell/row_model.h"
+#include "ui/shell/theme.h"
 
 namespace benchgui {
 
 namespace fs = std::filesystem;
 
-// The offscreen application; construct first, before any widget.
+// The offscreen application on one 1366 x 768 screen at 96 dpi (the offscreen platform's own screen
+// is 800 x 800, which would hold the main window smaller); construct first, before any widget.
 class Application {
  public:
   Application(int& argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::string pattern = (fs::temp_directory_path() / "orvinta-screen-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    config_ = fs::path(pattern);
+    const fs::path file = config_ / "screen.json";
+    if (std::FILE* out = std::fopen(file.c_str(), "w")) {
+      std::fputs(
+          R"({"windowFrameMargins": false, "screens": [{"name": "bench", "x": 0, "y": 0, "width": 1366,)"
+          R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+          out);
+      std::fclose(out);
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + file.c_str());
     app_ = std::make_unique<QApplication>(argc, argv);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    if (screen != QSize(1366, 768))
+      throw std::runtime_error("the offscreen screen is not 1366 x 768 but " +
+                               std::to_string(screen.width()) + " x " + std::to_string(screen.height()));
   }
+  ~Application() {
+    app_.reset();
+    std::error_code ignored;
+    fs::remove_all(config_, ignored);
+  }
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
  private:
+  fs::path config_;
   std::unique_ptr<QApplication> app_;
 };
+
+// The two institutes every screen suite runs on: the large one and the one ten times larger.
+struct Size {
+  const char* name;
+  bench::InstituteSize size;
+};
+inline const Size kSizes[] = {{"2000", bench::InstituteSize{}}, {"20000", bench::kTenTimes}};
 
 // A temporary folder with a generated institute as brellin.db, made the working directory;
 // removed again (with the previous working directory restored) when it goes.
 class InstituteFolder {
  public:
-  InstituteFolder(const std::string& name, const bench::InstituteSize& size) : previous_(fs::current_path()) {
+  InstituteFolder(const std::string& name, const bench::InstituteSize& of)
+      : size(of), previous_(fs::current_path()) {
     std::string pattern = (fs::temp_directory_path() / ("orvinta-" + name + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     path = pattern;
-    std::fprintf(stderr, "generating %d students, %d year(s) of marks in %s ...\n", size.students,
+    std::fprintf(stderr, "institute of %d students, %d year(s) of marks in %s ...\n", size.students,
                  size.years_of_marks, path.c_str());
-    bench::generate_institute((path / store::kDatabaseFile).string(), size);
+    bench::copy_of_institute((path / store::kDatabaseFile).string(), size);
     enter();
   }
   ~InstituteFolder() {
@@ -69,6 +109,7 @@ class InstituteFolder {
   // The store reads brellin.db of the working directory.
   void enter() const { fs::current_path(path); }
 
+  bench::InstituteSize size;
   fs::path path;
 
  private:
@@ -94,6 +135,11 @@ struct SignedIn {
     root->resize(1366, 768);
     root->show();
     settle();
+    if (root->size() != QSize(1366, 768))
+      throw std::runtime_error("the main window is not 1366 x 768 but " + std::to_string(root->width()) +
+                               " x " + std::to_string(root->height()));
+    std::fprintf(stderr, "main window %d x %d, content area %d x %d\n", root->width(), root->height(),
+                 app->main_content->width(), app->main_content->height());
   }
 
   // The sidebar item headed `text`.
@@ -118,6 +164,32 @@ struct SignedIn {
   std::unique_ptr<QMainWindow> root;
   AttendanceApp* app = nullptr;
 };
+
+// A top-level window of its own for the bare baselines, as large as the main window's content area:
+// painting a baseline there paints nothing of the screen that stays shown in the main window.
+class BareWindow {
+ public:
+  explicit BareWindow(const QWidget* content) {
+    window_.setAttribute(Qt::WA_ShowWithoutActivating);
+    window_.resize(content->size());
+    window_.show();
+    settle();
+  }
+  QWidget* area() { return &window_; }
+
+ private:
+  QWidget window_;
+};
+
+// The bare list made like the screen's `shown`: its place in the content area, its size, font, row
+// height and column widths, so that both paint the same cells.
+inline void match_list(QTreeView* bare, RowModel* bare_model, const ListView* shown, const QWidget* content) {
+  bare_model->set_row_height(kListRowHeight);
+  bare->setFont(shown->font());
+  bare->setGeometry(QRect(shown->mapTo(content, QPoint(0, 0)), shown->size()));
+  for (int column = 0; column < shown->model()->columnCount(); ++column)
+    bare->setColumnWidth(column, shown->columnWidth(column));
+}
 
 template <class F>
 double micros(F&& action) {
@@ -145,6 +217,41 @@ void paired(benchmark::State& state, Op&& op, Baseline&& baseline) {
   state.counters["op_us"] = op_total / n;
   state.counters["baseline_us"] = baseline_total / n;
   state.counters["ratio"] = baseline_total > 0 ? op_total / baseline_total : 0.0;
+}
+
+// A screen opened by a click against its baseline, in the same iterations. `open` clicks and paints
+// the first frame; whatever the screen fills in later (slices, rows fetched as needed) comes through
+// the event loop, painted as it comes, until `complete` holds. Counters: "first_paint_us" (click to
+// first paint), "all_rows_us" (click to every row), "baseline_us" (the store reads plus a bare view of
+// the same rows, painted) and their ratios; the iteration time is the click to every row.
+template <class Open, class Complete, class Baseline>
+void screen_vs_bare(benchmark::State& state, Open&& open, Complete&& complete, Baseline&& baseline) {
+  using Clock = std::chrono::steady_clock;
+  double first_total = 0.0, all_total = 0.0, baseline_total = 0.0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    open();
+    const auto t1 = Clock::now();
+    while (!complete()) {
+      if (Clock::now() - t0 > std::chrono::seconds(60)) {
+        state.SkipWithError("the screen did not fill within a minute");
+        return;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const auto t2 = Clock::now();
+    const double b = micros(baseline);
+    first_total += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    all_total += std::chrono::duration<double, std::micro>(t2 - t0).count();
+    baseline_total += b;
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["first_paint_us"] = first_total / n;
+  state.counters["all_rows_us"] = all_total / n;
+  state.counters["baseline_us"] = baseline_total / n;
+  state.counters["first_ratio"] = baseline_total > 0 ? first_total / baseline_total : 0.0;
+  state.counters["all_ratio"] = baseline_total > 0 ? all_total / baseline_total : 0.0;
 }
 
 // Registers a suite's case timed by paired(): manual time, shown in milliseconds, run for at least

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -254,6 +255,46 @@ void generate_institute(const std::string& db_path, const InstituteSize& size) {
   insert_fees(db, size, days, rng);
   for (const auto& [name, sql] : indexes) db.exec(sql);
   transaction.commit();
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Taken when the process starts, before any suite changes its working directory.
+const fs::path kStartFolder = fs::current_path();
+
+fs::path cache_folder() {
+  if (const char* given = std::getenv("ORVINTA_BENCH_CACHE"); given && *given) return given;
+  return kStartFolder / "institute-cache";
+}
+
+}  // namespace
+
+void copy_of_institute(const std::string& db_path, const InstituteSize& size) {
+  const fs::path folder = cache_folder();
+  fs::create_directories(folder);
+  const fs::path cached =
+      folder / ("institute-" + std::to_string(size.students) + "s-" + std::to_string(size.courses) + "c-" +
+                std::to_string(size.years_of_marks) + "y-" + std::to_string(size.fee_entries) + "f-" +
+                common::date_text(common::today_local()) + ".db");
+  // The marks end today, so the name holds the day.
+  if (!fs::exists(cached)) {
+    // Generated under another name and renamed, so that an interrupted run leaves no half file.
+    const fs::path partial = cached.string() + ".partial";
+    generate_institute(partial.string(), size);
+    fs::rename(partial, cached);
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::remove(db_path + suffix);
+  fs::copy_file(cached, db_path, fs::copy_options::overwrite_existing);
+  // A file cached before the program added an index gets it, as the program's start would add it.
+  const fs::path target = fs::absolute(db_path);
+  if (target.filename() == store::kDatabaseFile) {
+    const fs::path before = fs::current_path();
+    fs::current_path(target.parent_path());
+    store::init_db({kAdminPassword, kTeacherPassword});
+    fs::current_path(before);
+  }
 }
 
 }  // namespace bench

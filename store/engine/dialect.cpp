@@ -205,7 +205,7 @@ Upsert replace_clause(const std::vector<Token>& tokens, std::size_t into, const 
       return std::equal(k.begin(), k.end(), column.begin(), column.end(),
                         [](char a, char b) { return std::tolower(a) == std::tolower(b); });
     });
-    if (!in_key) sets.push_back(column + " = EXCLUDED." + column);
+    if (!in_key) sets.push_back(std::string(column).append(" = EXCLUDED.").append(column));
   }
   // SQLite deletes the old row and inserts a new one: it moves to the end of the storage order.
   if (!known->order_is_key)

@@ -41,8 +41,8 @@ enum class Kind { file, server };
 // may be) is told apart so that an operation can turn it into its fixed message.
 class Failure : public Error {
  public:
-  Failure(std::string message, bool constraint_refusal, bool connection_lost = false)
-      : Error(std::move(message)), constraint_(constraint_refusal), lost_(connection_lost) {}
+  Failure(const std::string& message, bool constraint_refusal, bool connection_lost = false)
+      : Error(message), constraint_(constraint_refusal), lost_(connection_lost) {}
   bool constraint_refusal() const { return constraint_; }
   // The server could not be reached or dropped the connection; the next operation tries again.
   bool connection_lost() const { return lost_; }

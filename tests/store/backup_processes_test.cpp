@@ -24,6 +24,7 @@
 #include "store/attendance.h"
 #include "store/backup.h"
 #include "store/connection.h"
+#include "store/lock_waits.h"
 #include "store/students.h"
 #include "tests/support/db.h"
 #include "tests/support/records.h"
@@ -64,12 +65,10 @@ struct Write {
   double waited_s = 0;
 };
 
-// While a long import runs, another copy of the program gets its writes in (a registration, a mark)
-// within its 5 s wait for the lock, and the import ends with the rows it would have had alone.
-TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
-  testsupport::init_test_db();
-  // Statements that each take a while, so that the import holds the lock in many batches, long past
-  // the 5 s that a writer waits. Three rows each.
+// Writes "long.sql": statements that each take a while and add three marks of the student "L", as
+// many as run for about `seconds`, so that the import holds the lock in many batches. Gives their
+// number.
+int write_long_script(int seconds) {
   const std::string slow =
       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) "
       "INSERT INTO student_attendance (reg_no, date, status) SELECT 'L', '2026-01-01', 'P' FROM c "
@@ -78,10 +77,31 @@ TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
   testsupport::run_sql(slow);
   const auto one = steady_clock::now() - one_began;
   testsupport::run_sql("DELETE FROM student_attendance");
-  const int statements = static_cast<int>(std::chrono::seconds(10) / one) + 1;
+  const int statements = static_cast<int>(std::chrono::seconds(seconds) / one) + 1;
   std::string script;
   for (int i = 0; i < statements; ++i) script += slow;
   write_file("long.sql", script);
+  return statements;
+}
+
+// With nobody waiting for the lock, a long import never lets go of it (each pause would cost it time).
+TEST(ImportSqlFile, ALongImportPausesOnlyForAWaitingWriter) {
+  testsupport::init_test_db();
+  const int statements = write_long_script(3);
+  const std::int64_t turns = store::turns_given();
+  EXPECT_TRUE(store::import_sql_file("long.sql", store::ScriptRun::batched).ok);
+  EXPECT_EQ(store::turns_given(), turns);
+  EXPECT_EQ(testsupport::count_rows("student_attendance", "L"), 3 * statements);
+  EXPECT_EQ(folder_entries(), (std::vector<std::string>{"brellin.db", "long.sql"}));
+}
+
+// While a long import runs, another copy of the program gets its writes in (a registration, a mark)
+// within its 5 s wait for the lock, and the import ends with the rows it would have had alone.
+TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
+  testsupport::init_test_db();
+  // Long past the 5 s that a writer waits.
+  const int statements = write_long_script(10);
+  const std::int64_t turns = store::turns_given();
 
   int started[2], results[2];
   ASSERT_EQ(::pipe(started), 0);
@@ -128,6 +148,8 @@ TEST(ImportSqlFile, AnotherCopyCanWriteDuringALongImport) {
   ::waitpid(writer, nullptr, 0);
 
   EXPECT_EQ(outcome, (store::Outcome{true, "SQL file imported successfully."}));
+  // The writes got in through the turns the import gave them, not by chance between two batches.
+  EXPECT_GE(store::turns_given() - turns, 1);
   ASSERT_TRUE(reported);
   for (int k = 0; k < 3; ++k) {
     EXPECT_TRUE(done[k].ok) << "write " << k << " after " << done[k].waited_s << " s";

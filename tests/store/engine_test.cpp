@@ -440,7 +440,8 @@ std::vector<std::string> file_columns() {
       const std::string type = c.text();
       const bool not_null = c.whole() != 0;
       const bool key = c.whole() != 0;  // the server's keys refuse null; the file's text keys do not
-      out.push_back(table + "." + name + " " + type + (not_null || key ? " not null" : ""));
+      out.push_back(std::string(table).append(".").append(name).append(" ").append(type).append(
+          not_null || key ? " not null" : ""));
     }
   }
   return out;
@@ -464,7 +465,8 @@ std::vector<std::string> server_columns(Connection& db) {
                                   : type == "double precision" ? "REAL"
                                                                : type;
     EXPECT_TRUE(type != "text" || collation == "C") << table << "." << name;
-    out.push_back(table + "." + name + " " + file_type + (not_null ? " not null" : ""));
+    out.push_back(std::string(table).append(".").append(name).append(" ").append(file_type).append(
+        not_null ? " not null" : ""));
   }
   return out;
 }

@@ -109,6 +109,20 @@ TEST(MonthlyRevenue, SumsPaidEntriesByMonthNumberLowestFirst) {
   }
 }
 
+// The totals add the entries in the order they were stored, whatever index serves other reads: here
+// that order gives 1, student by student (S1 first) the large amounts cancel after the 1 is lost.
+TEST(FeeTotals, AddTheEntriesInStorageOrder) {
+  testsupport::init_test_db();
+  for (const char* status : {"Paid", "Discount"}) {
+    store::add_fee("S2", 1e16, "Fee", "2024-05-01", status);
+    store::add_fee("S2", -1e16, "Fee", "2024-05-02", status);
+    store::add_fee("S1", 1.0, "Fee", "2024-05-03", status);
+  }
+  EXPECT_EQ(store::get_dashboard_stats().total_fees, 1.0);
+  EXPECT_EQ(store::get_monthly_revenue_stats(), series({"May"}, {1.0}));
+  EXPECT_EQ(store::get_total_discount(), 1.0);
+}
+
 TEST(ClassWiseCount, CountsPerCourseMostFirstWithCutLabels) {
   testsupport::init_test_db();
   const std::pair<const char*, int> courses[] = {
