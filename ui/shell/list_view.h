@@ -38,6 +38,7 @@ class ListView : public QTreeView {
   void set_rows(std::vector<ListRow> rows);
   void clear_rows();
   void append_row(ListRow row);
+  void append_rows(std::vector<ListRow> rows) { model_->append_rows(std::move(rows)); }
   void set_cell(int row, int column, const QString& text) { model_->set_cell(row, column, text); }
 
   // Height asked for: the heading plus `rows` rows.

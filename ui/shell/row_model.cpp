@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QSize>
 #include <algorithm>
+#include <iterator>
 
 RowModel::RowModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -45,6 +46,14 @@ void RowModel::append_row(ListRow row) {
   const int at = row_count();
   beginInsertRows(QModelIndex(), at, at);
   rows_.push_back(std::move(row));
+  endInsertRows();
+}
+
+void RowModel::append_rows(std::vector<ListRow> rows) {
+  if (rows.empty()) return;
+  const int at = row_count();
+  beginInsertRows(QModelIndex(), at, at + static_cast<int>(rows.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   endInsertRows();
 }
 

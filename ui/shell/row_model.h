@@ -37,6 +37,8 @@ class RowModel : public QAbstractTableModel {
   void set_rows(std::vector<ListRow> rows);
   void clear_rows();
   void append_row(ListRow row);
+  // Appends `rows` below the others in one insertion (a list filled in slices).
+  void append_rows(std::vector<ListRow> rows);
   // Replaces one cell's text in place (only that cell is redrawn); a cell the row lacks is added.
   void set_cell(int row, int column, const QString& text);
 
