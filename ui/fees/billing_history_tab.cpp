@@ -103,11 +103,14 @@ void BillingHistoryTab::_append_fees(std::optional<std::int64_t> before, int lim
   if (generation != generation_) return;
   const std::vector<store::FeeListingRow> fees = store::get_fees_page(before, limit);
   const int first = history_tree->row_count();
+  std::vector<ListRow> rows;
+  rows.reserve(fees.size());
   for (const store::FeeListingRow& f : fees)
-    history_tree->append_row({{q(common::plain_integer(f.invoice_no)), q(f.reg_no), q(f.student_name),
-                               q(common::plain_decimal(f.amount)), q(f.description.value_or(std::string())),
-                               q(f.date), q(f.status)},
-                              {}});
+    rows.push_back({{q(common::plain_integer(f.invoice_no)), q(f.reg_no), q(f.student_name),
+                     q(common::plain_decimal(f.amount)), q(f.description.value_or(std::string())), q(f.date),
+                     q(f.status)},
+                    {}});
+  history_tree->append_rows(std::move(rows));
   widen_columns_to_content(history_tree, {0, 1, 3, 4, 5}, first);
   if (static_cast<int>(fees.size()) < limit) return;
   const std::int64_t last = fees.back().invoice_no;
