@@ -21,7 +21,7 @@ class BillingHistoryTab : public QWidget {
 
   // Fee entries read at once, then per slice.
   static constexpr int kFirstRows = 100;
-  static constexpr int kSliceRows = 2000;
+  static constexpr int kSliceRows = 10000;
   // Opens the preview of the selected receipt as stored; an "Error" box without a selection.
   void reprint_selected();
 

@@ -420,7 +420,7 @@ void FeeCollectionTab::_fit_dues_columns() {
   int amounts = 0;
   for (int column = 2; column <= kBalColumn; ++column) {
     const int width = std::max(kPartAmount, content(column));
-    dues_tree->setColumnWidth(column, width);
+    if (dues_tree->columnWidth(column) != width) dues_tree->setColumnWidth(column, width);
     amounts += width;
   }
   const int room = dues_tree->viewport()->width();
@@ -430,8 +430,8 @@ void FeeCollectionTab::_fit_dues_columns() {
     sn = std::min(kPartSn, content(0));
     particulars = std::max(kLeastParticulars, std::min(particulars, room - sn - amounts));
   }
-  dues_tree->setColumnWidth(0, sn);
-  dues_tree->setColumnWidth(1, particulars);
+  if (dues_tree->columnWidth(0) != sn) dues_tree->setColumnWidth(0, sn);
+  if (dues_tree->columnWidth(1) != particulars) dues_tree->setColumnWidth(1, particulars);
 }
 
 void FeeCollectionTab::save_receipt() {

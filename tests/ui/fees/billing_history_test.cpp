@@ -10,9 +10,9 @@ class HistoryTest : public FeesFixture {
   void SetUp() override {
     FeesFixture::SetUp();
     register_all({testsupport::sample_student("S-1", "Sita Rai")});
-    // 2,250 entries: a first page, one full slice and a short one.
+    // 10,250 entries: a first page, one full slice and a short one.
     run_sql(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2250) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10250) "
         "INSERT INTO fees (reg_no, amount, description, date, status) "
         "SELECT 'S-1', i, 'Entry ' || i, '2025-01-01', 'Paid' FROM n");
   }
@@ -39,7 +39,7 @@ TEST_F(HistoryTest, FirstScreenfulAtOnceThenTheRestInSlicesInTheStoresOrder) {
   pass_time(0);
   EXPECT_EQ(invoice_column(), stored_order());
   pass_time(0);
-  EXPECT_EQ(find<ListView>("history_tree")->row_count(), 2250);  // nothing more came
+  EXPECT_EQ(find<ListView>("history_tree")->row_count(), 10250);  // nothing more came
 }
 
 TEST_F(HistoryTest, ARefreshDuringTheFillStartsOverWithoutDoublingRows) {
