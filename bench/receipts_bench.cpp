@@ -166,7 +166,7 @@ void csv_billing_history_vs_bare_loop(benchmark::State& state) {
   g_window->app->show_fees();
   benchgui::settle();
   auto* screen = g_window->app->shown_screen<FeeBillingScreen>();
-  csv_vs_bare_loop(state, screen ? screen->history->history_tree : nullptr,
+  csv_vs_bare_loop(state, screen ? screen->findChild<ListView*>(QStringLiteral("history_tree")) : nullptr,
                    bench::InstituteSize{}.fee_entries / 2);
 }
 

@@ -81,6 +81,15 @@ std::vector<FeeListingRow> get_all_fees() {
   return read_listing(q, entries);
 }
 
+std::vector<FeeListingRow> get_fees_page(std::optional<std::int64_t> before, int limit) {
+  SQLite::Database db = get_connection();
+  SQLite::Statement q(db, std::string(kListingColumns) + (before ? "WHERE f.invoice_no < ?1 " : "") +
+                              "ORDER BY f.invoice_no DESC LIMIT ?2");
+  if (before) q.bind(1, *before);
+  q.bind(2, limit);
+  return read_listing(q);
+}
+
 double get_student_total_paid(const std::string& reg_no) {
   return sum_of("SELECT COALESCE(SUM(amount), 0.0) FROM fees WHERE reg_no = ? AND status = 'Paid'", &reg_no);
 }

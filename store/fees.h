@@ -77,6 +77,10 @@ Outcome add_fee(const std::string& reg_no, double amount, const std::string& des
 
 // Entries of registered students with their names, newest invoice first.
 std::vector<FeeListingRow> get_all_fees();
+// get_all_fees a page at a time: at most `limit` of its rows whose invoice number is below `before`
+// (from the newest when there is none), in its order. The next page is the one below the last
+// invoice number returned; a page shorter than `limit` is the last.
+std::vector<FeeListingRow> get_fees_page(std::optional<std::int64_t> before, int limit);
 
 // Sum of the student's "Paid" amounts; 0.0 when there are none.
 double get_student_total_paid(const std::string& reg_no);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinter>
 #include <memory>
 #include <stdexcept>
 
@@ -48,6 +49,14 @@ QString ScriptedDialogs::save_file(QWidget*, const QString& title, const QString
 bool ScriptedDialogs::open_with_default_app(const QString& path) {
   shown.push_back({"open_with", {}, path, {}});
   return open_succeeds;
+}
+
+bool ScriptedDialogs::choose_printer(QWidget*, QPrinter& printer) {
+  shown.push_back({"print", printer.docName(), {}, {}});
+  if (print_to_pdf.isEmpty()) return false;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(print_to_pdf);
+  return true;
 }
 
 ScriptedDialogs& ScriptedDialogs::install() {

@@ -13,7 +13,8 @@
 namespace testsupport {
 
 struct ShownDialog {
-  QString kind;  // "info", "warning", "error", "ask_yes_no", "open_file", "save_file", "open_with"
+  // "info", "warning", "error", "ask_yes_no", "open_file", "save_file", "open_with", "print"
+  QString kind;
   QString title;
   QString text;                // the message; for file dialogs the filter; for open_with the path
   QString extra = {};          // save_file: "suffix|suggested name"
@@ -31,6 +32,9 @@ class ScriptedDialogs final : public DialogService {
   std::deque<bool> answers;        // ask_yes_no; an empty queue answers "No"
   std::deque<QString> file_names;  // open_file and save_file; an empty queue cancels
   bool open_succeeds = true;
+  // choose_printer: empty cancels; otherwise the printer is set to write a PDF to this path, so a
+  // test reads what would have gone to paper.
+  QString print_to_pdf;
 
   void info(QWidget*, const QString& title, const QString& text) override;
   void warning(QWidget*, const QString& title, const QString& text) override;
@@ -41,6 +45,7 @@ class ScriptedDialogs final : public DialogService {
   QString save_file(QWidget*, const QString& title, const QString& filter, const QString& default_suffix,
                     const QString& suggested_name) override;
   bool open_with_default_app(const QString& path) override;
+  bool choose_printer(QWidget*, QPrinter& printer) override;
 
   // Installs a fresh double as the dialog service and returns it (owned by the service).
   static ScriptedDialogs& install();

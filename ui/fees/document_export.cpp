@@ -37,7 +37,7 @@ QString write_file(const QString& path, const QString& text) {
 
 }  // namespace
 
-QString document_file_name(const QString& name) {
+QString document_file_name(const QString& name, const QString& suffix) {
   QString safe = name;
   // Control characters too: a line break would split the name, a NUL would cut it short.
   for (QChar& c : safe) {
@@ -46,10 +46,10 @@ QString document_file_name(const QString& name) {
         kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph)
       c = QLatin1Char('_');
   }
-  return safe + QStringLiteral(".txt");
+  return safe + suffix;
 }
 
-bool export_invoice_to_file(QWidget* parent, const QString& text, const QString& name) {
+bool export_invoice_to_file(QWidget* parent, const QString& text, const QString& name, DocumentKind kind) {
   const QString path = kFolder + QDir::separator() + document_file_name(name);
   QString reason = ensure_folder();
   if (reason.isEmpty()) reason = write_file(path, text);
@@ -58,25 +58,27 @@ bool export_invoice_to_file(QWidget* parent, const QString& text, const QString&
                     QStringLiteral("Failed to save invoice: %1").arg(reason));
     return false;
   }
-  dialogs().info(parent, QStringLiteral("Success"), QStringLiteral("Invoice saved to %1").arg(path));
-  // The opener starts detached; whether it could be started is of no concern here.
-  dialogs().open_with_default_app(path);
+  const QString shown_path = kind == DocumentKind::receipt ? QFileInfo(path).absoluteFilePath() : path;
+  const QString word = kind == DocumentKind::receipt ? QStringLiteral("Receipt") : QStringLiteral("Invoice");
+  dialogs().info(parent, QStringLiteral("Success"), QStringLiteral("%1 saved to %2").arg(word, shown_path));
+  // The opener starts detached; when it cannot even be started the user must open the file alone.
+  if (!dialogs().open_with_default_app(path))
+    dialogs().warning(parent, QStringLiteral("Open File"),
+                      QStringLiteral("No program to open the file could be started. It is saved at %1")
+                          .arg(QFileInfo(path).absoluteFilePath()));
   return true;
 }
 
 QFrame* make_document_view(const QString& text, int points) {
   auto* frame = new QFrame;
   frame->setObjectName(QStringLiteral("document_frame"));
-  frame->setAttribute(Qt::WA_StyledBackground, true);
-  frame->setStyleSheet(
-      QStringLiteral("QFrame#document_frame { background: white; border: 1px solid black; }"));
+  frame->setAttribute(Qt::WA_StyledBackground, true);  // painted by the Fee Billing rules
   auto* layout = new QVBoxLayout(frame);
   layout->setContentsMargins(20, 20, 20, 20);
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("document_text"));
   label->setTextFormat(Qt::PlainText);
   label->setFont(courier(points));
-  label->setStyleSheet(QStringLiteral("color: black; background: white;"));
   // The lines stay left-justified; the block sits in the middle, as on the printed page.
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setIndent(0);

@@ -95,3 +95,20 @@ std::string invoice_text(const store::InvoiceDetail& detail) {
   d.rule('=');
   return d.text();
 }
+
+ReceiptFields receipt_fields(const store::Receipt& receipt) {
+  ReceiptFields fields;
+  fields.receipt_no = receipt.receipt_no;
+  fields.date = receipt.receipt_date;
+  fields.reg_no = receipt.reg_no;
+  fields.student_name = receipt.student_name;
+  fields.course = receipt.course;
+  fields.symbol_no = receipt.symbol_no;
+  fields.dues.push_back({receipt.dues_particulars, common::two_decimals(receipt.balance)});
+  fields.total_dues = common::two_decimals(receipt.total_dues);
+  fields.discount = common::two_decimals(receipt.discount);
+  fields.net_payable = common::two_decimals(receipt.net_payable);
+  fields.received = common::two_decimals(receipt.received);
+  fields.balance = common::two_decimals(receipt.balance);
+  return fields;
+}

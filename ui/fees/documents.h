@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/fees.h"
+#include "store/receipts.h"
 
 // One dues row as the receipt prints it: its particulars and, as the amount, its balance.
 struct ReceiptDuesLine {
@@ -28,6 +29,9 @@ struct ReceiptFields {
   std::string received;
   std::string balance;
 };
+
+// A receipt of the register as it was printed when saved: its own figures, two decimals each.
+ReceiptFields receipt_fields(const store::Receipt& receipt);
 
 // Lines joined by line feeds, the last one ending with a line feed too.
 std::string receipt_text(const ReceiptFields& fields);

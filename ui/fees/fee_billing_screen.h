@@ -8,7 +8,7 @@ class FeeCollectionTab;
 class QTabWidget;
 
 // The Fee Billing screen (admin only): collection, billing history, and course and fee setup.
-// Built afresh on every visit, all three tabs read from the store at once.
+// Built afresh on every visit; Billing History and Course & Fee Setup read their lists when first shown.
 class FeeBillingScreen : public Screen {
   Q_OBJECT
  public:
@@ -18,6 +18,7 @@ class FeeBillingScreen : public Screen {
   void build_billing_history_view(QWidget* tab);
   void build_course_and_fee_setup_view(QWidget* tab);
 
+ private:
   QTabWidget* fee_notebook = nullptr;
   FeeCollectionTab* collection = nullptr;
   BillingHistoryTab* history = nullptr;

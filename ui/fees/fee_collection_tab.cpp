@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,8 +21,10 @@
 #include "common/dates.h"
 #include "common/text_forms.h"
 #include "store/fees.h"
+#include "store/receipts.h"
 #include "store/students.h"
 #include "ui/fees/documents.h"
+#include "ui/fees/elided_label.h"
 #include "ui/fees/receipt_preview.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
@@ -28,6 +32,7 @@
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -42,8 +47,7 @@ QFrame* bordered_box(const QString& name, const char* background) {
   auto* box = new QFrame;
   box->setObjectName(name);
   box->setAttribute(Qt::WA_StyledBackground, true);
-  box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; }")
-                         .arg(name, QLatin1String(background), QLatin1String(palette::border_grey)));
+  box->setProperty("fee_box", QLatin1String(palette::name_of(background)));
   return box;
 }
 
@@ -54,7 +58,7 @@ std::pair<QFrame*, QVBoxLayout*> titled_box(const QString& name, const char* bac
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(margin, margin, margin, margin);
   column->setSpacing(spacing);
-  QLabel* heading = make_label(title, helvetica(10, true), QStringLiteral("black"),
+  QLabel* heading = make_label(title, font_of(TypeRole::label), QStringLiteral("black"),
                                QLatin1String(palette::screen_background));
   heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   column->addWidget(heading);
@@ -62,7 +66,7 @@ std::pair<QFrame*, QVBoxLayout*> titled_box(const QString& name, const char* bac
 }
 
 QLabel* bold_label(const QString& text, const char* background = palette::screen_background) {
-  return make_label(text, helvetica(10, true), QStringLiteral("black"), QLatin1String(background));
+  return make_label(text, font_of(TypeRole::label), QStringLiteral("black"), QLatin1String(background));
 }
 
 // A summary amount as the live arithmetic reads it: commas dropped, blanks trimmed, empty is 0.
@@ -94,10 +98,11 @@ const std::array<const char*, 14>& FeeCollectionTab::profile_keys() {
 }
 
 QString FeeCollectionTab::profile_value(const char* key) const {
-  return profile_labels.value(QLatin1String(key))->text();
+  return profile_labels.value(QLatin1String(key))->full_text();
 }
 
-FeeCollectionTab::FeeCollectionTab(QWidget* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+FeeCollectionTab::FeeCollectionTab(QWidget* owner, const QString& user, QWidget* parent)
+    : QWidget(parent), owner_(owner), user_(user) {
   setObjectName(QStringLiteral("fee_collection"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -133,6 +138,9 @@ FeeCollectionTab::FeeCollectionTab(QWidget* owner, QWidget* parent) : QWidget(pa
   // Every key release recomputes, whatever the key; Net Payable and Balance only show results.
   for (QLineEdit* typed : {pay_vars.total_dues, pay_vars.discount, pay_vars.received})
     typed->installEventFilter(this);
+  // Typing a new payment ends PRINT's hold on the receipt just saved.
+  for (QLineEdit* entry : pay_vars.all())
+    connect(entry, &QLineEdit::textEdited, this, guarded(this, [this] { _forget_saved_receipt(); }));
 }
 
 QWidget* FeeCollectionTab::_build_search_strip() {
@@ -154,7 +162,7 @@ QWidget* FeeCollectionTab::_build_search_strip() {
 
   row->addSpacing(20);
   row->addWidget(bold_label(QStringLiteral("Receipt #:")));
-  receipt_entry = new QLineEdit(QStringLiteral("7165"));
+  receipt_entry = new QLineEdit(q(store::next_receipt_number()));
   receipt_entry->setObjectName(QStringLiteral("receipt_entry"));
   receipt_entry->setFixedWidth(entry_width(receipt_entry, 10));
   row->addWidget(receipt_entry);
@@ -183,11 +191,12 @@ QWidget* FeeCollectionTab::_build_profile_box() {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const int row = static_cast<int>(i / 2);
     const int col = static_cast<int>(i % 2) * 2;
-    auto* label = make_label(QLatin1String(keys[i]), helvetica(10, true), QLatin1String(palette::label_grey),
-                             QLatin1String(palette::screen_background));
+    auto* label = make_label(QLatin1String(keys[i]), font_of(TypeRole::label),
+                             QLatin1String(palette::label_grey), QLatin1String(palette::screen_background));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* value = make_label(kNoValue, helvetica(10), QStringLiteral("black"),
-                             QLatin1String(palette::screen_background));
+    auto* value = new FeeValueLabel(kNoValue);
+    value->setFont(font_of(TypeRole::body));
+    set_colours(value, QLatin1String(palette::black), QLatin1String(palette::screen_background));
     value->setObjectName(QStringLiteral("profile_value"));
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(label, row, col);
@@ -211,6 +220,7 @@ QWidget* FeeCollectionTab::_build_dues_box() {
                                      {QStringLiteral("Bal"), 70, centred}});
   dues_tree->setObjectName(QStringLiteral("dues_tree"));
   dues_tree->set_visible_rows(8);
+  dues_tree->installEventFilter(this);
   column->addWidget(dues_tree, 1);
   return box;
 }
@@ -229,7 +239,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
   auto amount_row = [column](const QString& label_text, const QString& name) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 2);
-    row->addWidget(make_label(label_text, helvetica(10), QStringLiteral("black"),
+    row->addWidget(make_label(label_text, font_of(TypeRole::body), QStringLiteral("black"),
                               QLatin1String(palette::screen_background)));
     row->addStretch(1);
     auto* entry = new QLineEdit(QStringLiteral("0.00"));
@@ -247,7 +257,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
   column->addSpacing(10);
   pay_vars.net_payable = amount_row(QStringLiteral("Net Payable:"), QStringLiteral("net_payable"));
   pay_vars.received = amount_row(QStringLiteral("Received:"), QStringLiteral("received"));
-  pay_vars.received->setStyleSheet(QStringLiteral("color: red;"));
+  set_colours(pay_vars.received, QLatin1String(palette::red));
   pay_vars.balance = amount_row(QStringLiteral("Balance:"), QStringLiteral("balance"));
 
   auto read_only_combo = [](const QString& name, const QStringList& choices) {
@@ -277,7 +287,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
 
   auto button = [column](const QString& text, const QString& name, const char* background) {
     auto* b =
-        make_button(text, helvetica(10, true), QLatin1String(palette::white), QLatin1String(background));
+        make_button(text, font_of(TypeRole::label), QLatin1String(palette::white), QLatin1String(background));
     b->setObjectName(name);
     column->addWidget(b);
     return b;
@@ -287,11 +297,21 @@ QWidget* FeeCollectionTab::_build_summary_box() {
   print_btn = button(QStringLiteral("🖨 PRINT"), QStringLiteral("print_btn"), palette::caption_grey);
   column->addSpacing(3);
   clear_btn = button(QStringLiteral("🔄 CLEAR FORM"), QStringLiteral("clear_btn"), palette::warning);
+  column->addSpacing(8);
+  save_status = make_label(QString(), font_of(TypeRole::label), QLatin1String(palette::success),
+                           QLatin1String(palette::screen_background));
+  save_status->setObjectName(QStringLiteral("save_status"));
+  save_status->setAlignment(Qt::AlignCenter);
+  column->addWidget(save_status);
   column->addStretch(1);
   return box;
 }
 
 bool FeeCollectionTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dues_tree) {
+    if (event->type() == QEvent::Resize) run_guarded(this, [this] { _fit_dues_columns(); });
+    return false;
+  }
   if (watched == fee_search_var || watched == fee_search_var->lineEdit()) {
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -313,30 +333,59 @@ void FeeCollectionTab::load_fee_student_profile() {
                      QStringLiteral("No student matches the search query."));
       return;
     }
-    const store::StudentRecord& s = *found;
-    const QString values[] = {q(s.reg_no),          q(s.student_name),      q(s.course),
-                              q(s.symbol_no),       or_dash(s.father_name), or_dash(s.mother_name),
-                              q(s.address),         q(s.admission_no),      q(s.academic_year),
-                              q(s.gender),          q(s.student_number),    or_dash(s.emergency_contact),
-                              or_empty(s.see_year), or_empty(s.see_grade)};
-    const auto& keys = profile_keys();
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      profile_labels.value(QLatin1String(keys[i]))->setText(values[i]);
-
-    dues_tree->clear_rows();
-    const double fee = store::get_course_fee(s.course);
-    const double paid = store::get_student_total_paid(s.reg_no);
-    const double balance = fee - paid;
-    dues_tree->append_row(
-        {{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)), amount_text(fee),
-          amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
-         {}});
-    pay_vars.total_dues->setText(amount_text(balance));
-    pay_vars.net_payable->setText(amount_text(balance));
-    update_fee_summary();
+    _show_student(*found);
   } catch (const std::exception& e) {
     dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
   }
+}
+
+void FeeCollectionTab::load_student(const QString& reg_no) {
+  fee_search_var->setEditText(reg_no);
+  try {
+    _reload_student(u(reg_no));
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  }
+}
+
+void FeeCollectionTab::_reload_student(const std::string& reg_no) {
+  const std::optional<store::StudentRecord> found = store::get_student(reg_no);
+  if (!found) {
+    dialogs().info(this, QStringLiteral("Not Found"), QStringLiteral("No student matches the search query."));
+    return;
+  }
+  _show_student(*found);
+}
+
+void FeeCollectionTab::_show_student(const store::StudentRecord& s) {
+  const QString values[] = {q(s.reg_no),          q(s.student_name),      q(s.course),
+                            q(s.symbol_no),       or_dash(s.father_name), or_dash(s.mother_name),
+                            q(s.address),         q(s.admission_no),      q(s.academic_year),
+                            q(s.gender),          q(s.student_number),    or_dash(s.emergency_contact),
+                            or_empty(s.see_year), or_empty(s.see_grade)};
+  // Read before anything is shown: a failing read leaves the student shown before.
+  const double fee = store::get_course_fee(s.course);
+  const double paid = store::get_student_total_paid(s.reg_no);
+  const double balance = fee - paid;
+
+  const auto& keys = profile_keys();
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    profile_labels.value(QLatin1String(keys[i]))->set_full_text(values[i]);
+  dues_tree->clear_rows();
+  dues_tree->append_row({{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)),
+                          amount_text(fee), amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
+                         {}});
+  pay_vars.total_dues->setText(amount_text(balance));
+  pay_vars.net_payable->setText(amount_text(balance));
+  student_ = s;
+  loaded_dues_ = balance;
+  _forget_saved_receipt();
+  update_fee_summary();
+}
+
+void FeeCollectionTab::_forget_saved_receipt() {
+  saved_receipt_no_.reset();
+  save_status->clear();
 }
 
 void FeeCollectionTab::update_fee_summary() {
@@ -351,17 +400,42 @@ void FeeCollectionTab::update_fee_summary() {
   if (dues_tree->row_count() == 0) return;
   dues_tree->set_cell(0, kDiscColumn, amount_text(*discount));
   dues_tree->set_cell(0, kBalColumn, amount_text(balance));
+  _fit_dues_columns();
 }
 
-FeeCollectionTab::SavedReceipt FeeCollectionTab::_current_receipt() const {
-  return {receipt_entry->text(), profile_value("Reg No:"), pay_vars.total_dues->text(),
-          pay_vars.discount->text(), pay_vars.received->text()};
+void FeeCollectionTab::_fit_dues_columns() {
+  constexpr int kPadding = 24;  // the cell's margins
+  constexpr int kPartSn = 70, kPartParticulars = 220, kPartAmount = 70, kLeastParticulars = 120;
+  dues_tree->ensurePolished();
+  const QFontMetrics cells(dues_tree->font());
+  // The headings are drawn in the heading role by the application sheet, whatever the header's font.
+  const QFontMetrics headings(font_of(TypeRole::heading));
+  const QStringList titles = dues_tree->row_model()->headings();
+  auto content = [&](int column) {
+    int widest = headings.horizontalAdvance(titles.value(column));
+    for (int row = 0; row < dues_tree->row_count(); ++row)
+      widest = std::max(widest, cells.horizontalAdvance(dues_tree->cell(row, column)));
+    return widest + kPadding;
+  };
+  int amounts = 0;
+  for (int column = 2; column <= kBalColumn; ++column) {
+    const int width = std::max(kPartAmount, content(column));
+    if (dues_tree->columnWidth(column) != width) dues_tree->setColumnWidth(column, width);
+    amounts += width;
+  }
+  const int room = dues_tree->viewport()->width();
+  int sn = kPartSn;
+  int particulars = std::max(kPartParticulars, content(1));
+  if (sn + particulars + amounts > room) {
+    sn = std::min(kPartSn, content(0));
+    particulars = std::max(kLeastParticulars, std::min(particulars, room - sn - amounts));
+  }
+  if (dues_tree->columnWidth(0) != sn) dues_tree->setColumnWidth(0, sn);
+  if (dues_tree->columnWidth(1) != particulars) dues_tree->setColumnWidth(1, particulars);
 }
 
 void FeeCollectionTab::save_receipt() {
-  const QString receipt_no = receipt_entry->text();
-  const QString reg_no = profile_value("Reg No:");
-  if (reg_no.isEmpty() || reg_no == kNoValue) {
+  if (!student_) {
     dialogs().error(this, QStringLiteral("Error"),
                     QStringLiteral("Please search and select a student first."));
     return;
@@ -370,76 +444,117 @@ void FeeCollectionTab::save_receipt() {
   const QString discount_text = trimmed(pay_vars.discount->text());
   const std::optional<double> received = saved_amount(received_text);
   const std::optional<double> discount = saved_amount(discount_text);
-  if (!received || !discount) {
-    const QString what = !received ? QStringLiteral("Received amount is not a number: %1").arg(received_text)
-                                   : QStringLiteral("Discount amount is not a number: %1").arg(discount_text);
+  const std::optional<double> total = summary_amount(pay_vars.total_dues);
+  if (!received || !discount || !total) {
+    const QString what =
+        !received   ? QStringLiteral("Received amount is not a number: %1").arg(received_text)
+        : !discount ? QStringLiteral("Discount amount is not a number: %1").arg(discount_text)
+                    : QStringLiteral("Total Dues is not a number: %1").arg(pay_vars.total_dues->text());
     dialogs().error(this, QStringLiteral("Exception"), what);
     return;
   }
 
-  const SavedReceipt receipt = _current_receipt();
-  const bool stores = *received > 0 || *discount > 0;
-  // The same receipt again would store the same payment twice.
-  if (stores && last_saved_ == receipt &&
-      !dialogs().ask_yes_no(
-          this, QStringLiteral("Confirm"),
-          QStringLiteral("Receipt %1 has been saved already. Save it again?").arg(receipt_no)))
-    return;
+  store::NewReceipt receipt;
+  receipt.receipt_no = u(receipt_entry->text());
+  receipt.receipt_date = u(fee_date_entry->text());
+  receipt.reg_no = student_->reg_no;
+  receipt.loaded_dues = loaded_dues_;
+  // The summary's own arithmetic, as the tab shows it after every key.
+  receipt.total_dues = *total;
+  receipt.discount = *discount;
+  receipt.net_payable = *total - *discount;
+  receipt.received = *received;
+  receipt.balance = receipt.net_payable - *received;
+  receipt.month = u(month_cb->currentText());
+  receipt.pay_method = u(pay_method_cb->currentText());
+  receipt.particulars = u(particulars_ent->text());
+  receipt.dues_particulars = "Monthly Fee (" + student_->course + ")";
+  receipt.saved_by = u(user_);
 
-  // Entries carry the clock's date; the Date entry only reaches the printed receipt.
-  const std::string today = common::date_text(common::today_local());
-  std::vector<store::NewFeeEntry> entries;
-  if (*received > 0)
-    entries.push_back({u(reg_no), *received, "Fee Payment (Rcpt: " + u(receipt_no) + ")", today, "Paid"});
-  if (*discount > 0) entries.push_back({u(reg_no), *discount, "Discount Granted", today, "Discount"});
-  if (!entries.empty()) {
-    try {
-      store::add_fees(entries);  // both or neither
-    } catch (const std::exception& e) {
-      dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  store::ReceiptSaveResult result;
+  try {
+    result = store::save_receipt(receipt);
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    return;
+  }
+  const QString message = q(result.message);
+  switch (result.status) {
+    case store::ReceiptSaveStatus::saved:
+      break;
+    case store::ReceiptSaveStatus::dues_changed:
+      if (dialogs().ask_yes_no(this, QStringLiteral("Dues Changed"), message))
+        _reload_student(receipt.reg_no);
       return;
-    }
-    last_saved_ = receipt;
+    case store::ReceiptSaveStatus::nothing_to_store:
+      dialogs().warning(this, QStringLiteral("Warning"), message);
+      return;
+    case store::ReceiptSaveStatus::number_exists:
+    case store::ReceiptSaveStatus::student_missing:
+    case store::ReceiptSaveStatus::no_number:
+    case store::ReceiptSaveStatus::not_a_number:
+      dialogs().error(this, QStringLiteral("Error"), message);
+      return;
   }
 
   dialogs().info(this, QStringLiteral("Success"),
-                 QStringLiteral("Receipt %1 saved successfully!").arg(receipt_no));
-  load_fee_student_profile();
-  // The profile and the dues row now count what was just stored; the summary goes on showing
-  // the receipt as saved (the dues before it), so it is not deducted a second time and PRINT
-  // prints the receipt just saved.
-  if (stores && profile_value("Reg No:") == reg_no) {
-    pay_vars.total_dues->setText(receipt.total_dues);
-    pay_vars.discount->setText(receipt.discount);
-    pay_vars.received->setText(receipt.received);
-    update_fee_summary();
-  }
+                 QStringLiteral("Receipt %1 saved successfully!").arg(q(result.receipt_no)));
+  // Where the student stands now: the dues after this receipt, and an empty payment, so nothing
+  // invites paying the same twice.
   emit receipt_saved();
+  try {
+    _reload_student(receipt.reg_no);
+    pay_vars.received->clear();
+    pay_vars.discount->clear();
+    update_fee_summary();
+    receipt_entry->setText(q(store::next_receipt_number()));
+  } catch (const std::exception& e) {
+    dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+  }
+  saved_receipt_no_ = result.receipt_no;
+  save_status->setText(QStringLiteral("✅ Receipt %1 saved.").arg(q(result.receipt_no)));
 }
 
 void FeeCollectionTab::clear_fee_form() {
   fee_search_var->setEditText(QString());
-  for (QLabel* value : std::as_const(profile_labels)) value->setText(kNoValue);
+  for (FeeValueLabel* value : std::as_const(profile_labels)) value->set_full_text(kNoValue);
   dues_tree->clear_rows();
   for (QLineEdit* entry : pay_vars.all()) entry->setText(QStringLiteral("0.00"));
-  last_saved_.reset();
+  student_.reset();
+  loaded_dues_ = 0.0;
+  _forget_saved_receipt();
   update_fee_summary();
 }
 
 void FeeCollectionTab::print_receipt() {
-  const QString reg_no = profile_value("Reg No:");
-  if (reg_no.isEmpty() || reg_no == kNoValue) {
+  if (!student_) {
     dialogs().error(this, QStringLiteral("Error"),
                     QStringLiteral("Nothing to print. Please select a student."));
     return;
   }
+  if (saved_receipt_no_) {
+    // The receipt as stored, the same bytes as every reprint; its file carries its own number.
+    std::optional<store::Receipt> stored;
+    try {
+      stored = store::get_receipt(*saved_receipt_no_);
+    } catch (const std::exception& e) {
+      dialogs().error(this, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+      return;
+    }
+    if (stored) {
+      auto* preview =
+          new ReceiptPreview(owner_, q(receipt_text(receipt_fields(*stored))), q(stored->receipt_no), {});
+      preview->show();
+      return;
+    }
+  }
   ReceiptFields fields;
   fields.receipt_no = u(receipt_entry->text());
   fields.date = u(fee_date_entry->text());
-  fields.reg_no = u(reg_no);
-  fields.student_name = u(profile_value("Name:"));
-  fields.course = u(profile_value("Class:"));
-  fields.symbol_no = u(profile_value("Symbol No:"));
+  fields.reg_no = student_->reg_no;
+  fields.student_name = student_->student_name;
+  fields.course = student_->course;
+  fields.symbol_no = student_->symbol_no;
   for (int row = 0; row < dues_tree->row_count(); ++row)
     fields.dues.push_back({u(dues_tree->cell(row, 1)), u(dues_tree->cell(row, kBalColumn))});
   fields.total_dues = u(pay_vars.total_dues->text());

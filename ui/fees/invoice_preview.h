@@ -16,11 +16,13 @@ class InvoicePreview : public QWidget {
 
   QString text() const { return text_; }
 
+ private:
   QLabel* document = nullptr;
   QPushButton* save_btn = nullptr;
+  QPushButton* print_btn = nullptr;  // "🖨 PRINT…": the system print dialog
+  QPushButton* pdf_btn = nullptr;    // "📄 PDF…"
   QPushButton* close_btn = nullptr;
 
- private:
   QString text_;
   QString name_;
 };

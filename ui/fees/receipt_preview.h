@@ -21,11 +21,14 @@ class ReceiptPreview : public QWidget {
 
   QString text() const { return text_; }
 
+ private:
   QLabel* document = nullptr;
   QPushButton* save_btn = nullptr;
+  QPushButton* print_btn = nullptr;  // "🖨 PRINT…": the system print dialog
+  QPushButton* pdf_btn = nullptr;    // "📄 PDF…"
   QPushButton* close_btn = nullptr;
 
- private:
+  QString _file_name() const;
   void _save();
 
   QString text_;

@@ -20,6 +20,7 @@
 #include "ui/dashboard/dashboard_style.h"
 #include "ui/dashboard/reports_screen.h"
 #include "ui/fees/fee_billing_screen.h"
+#include "ui/fees/fee_billing_style.h"
 #include "ui/fees/invoices_screen.h"
 #include "ui/fees/invoices_style.h"
 #include "ui/main_window/main_window_style.h"
@@ -243,7 +244,7 @@ const std::vector<AttendanceApp::ScreenEntry>& AttendanceApp::screen_table() {
        [](const ScreenContext& context, const QString& reg_no) -> Screen* {
          return new FeeBillingScreen(context, reg_no);
        },
-       nullptr},
+       fee_billing_style_rules},
       {ScreenId::invoices, "🧾", "Invoices", true, make<InvoicesScreen>, invoices_style_rules},
       {ScreenId::staff_access, "🛡️", "Staff Access", true, make<StaffAccessScreen>, admin_style_rules},
       {ScreenId::data_management, "📂", "Data Mgmt", true, make<DataManagementScreen>, admin_style_rules},

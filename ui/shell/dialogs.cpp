@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QUrl>
 
@@ -71,6 +73,10 @@ class RealDialogs final : public DialogService {
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 #endif
   }
+  bool choose_printer(QWidget* parent, QPrinter& printer) override {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  }
 };
 
 std::unique_ptr<DialogService>& installed() {
@@ -108,6 +114,8 @@ std::unique_ptr<QMessageBox> make_message_box(QMessageBox::Icon icon, QWidget* p
   box->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return box;
 }
+
+bool DialogService::choose_printer(QWidget*, QPrinter&) { return false; }
 
 DialogService& dialogs() {
   static RealDialogs real;

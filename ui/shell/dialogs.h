@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 class DialogService {
@@ -23,6 +24,9 @@ class DialogService {
                             const QString& default_suffix, const QString& suggested_name) = 0;
   // Hands the file to the desktop's default application; false when that could not be started.
   virtual bool open_with_default_app(const QString& path) = 0;
+  // The system print dialog for `printer`: false when the user cancels. Services that print nothing
+  // (benches) keep the default, a cancel.
+  virtual bool choose_printer(QWidget* parent, QPrinter& printer);
 };
 
 // Shows a store outcome as every screen does: its message in an error box titled "Error" on

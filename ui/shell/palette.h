@@ -30,6 +30,7 @@
   X(caption_grey, "#7f8c8d")                                                               \
   X(white, "white")                                                                        \
   X(black, "black")                                                                        \
+  X(red, "red")                     /* the Received amount of Fee Collection */            \
   X(disabled_background, "#95a5a6") /* disabled buttons; grey captions on navy */          \
   X(disabled_text, "#d5dbdb")                                                              \
   /* Colours several screens share */                                                      \

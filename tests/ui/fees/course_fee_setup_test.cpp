@@ -198,8 +198,8 @@ TEST_F(SetupTest, BillingHistoryListsEveryEntryNewestFirstInPlainDecimalForm) {
             QStringList({"1", "S-1", "Sita Rai", "1500.0", "Admission Fee", "2025-01-01", "Paid"}));
 
   store::add_fee("S-1", 5, "Later", "2025-01-04", "Paid");
-  EXPECT_EQ(history->row_count(), 2);  // read when built
-  click(find<QWidget>("billing_history")->findChild<QPushButton*>("refresh_btn"));
+  EXPECT_EQ(history->row_count(), 2);  // read when shown
+  click(find<QPushButton>("refresh_btn"));
   EXPECT_EQ(history->row_count(), 3);
   EXPECT_EQ(history->cell(0, 0), "4");
 }

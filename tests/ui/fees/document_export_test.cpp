@@ -1,12 +1,14 @@
 #include "ui/fees/document_export.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +33,10 @@ std::string file_bytes(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+QPushButton* preview_button(QWidget* preview, const char* name) {
+  return preview->findChild<QPushButton*>(name);
 }
 
 store::InvoiceDetail invoice(std::int64_t number, double amount) {
@@ -111,12 +117,18 @@ TEST_F(DocumentExportTest, SavesIntoANewPrintsFolderThenReportsAndOpensTheFile) 
   EXPECT_EQ(boxes->shown[1], (ShownDialog{"open_with", {}, "prints/receipt_7165.txt", {}}));
 
   // The folder is reused and a second save of the same name leaves only the later text; a
-  // failure to start the opener goes unmentioned.
+  // receipt names its absolute path, and an opener that cannot be started is told with the path.
   boxes->open_succeeds = false;
-  EXPECT_TRUE(export_invoice_to_file(nullptr, "later\n", "receipt_7165"));
+  EXPECT_TRUE(export_invoice_to_file(nullptr, "later\n", "receipt_7165", DocumentKind::receipt));
   EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), "later\n");
-  EXPECT_EQ(boxes->shown.size(), 4u);
-  EXPECT_EQ(boxes->last().kind, "open_with");
+  const QString absolute = QDir::currentPath() + "/prints/receipt_7165.txt";
+  ASSERT_EQ(boxes->shown.size(), 5u);
+  EXPECT_EQ(boxes->shown[2], (ShownDialog{"info", "Success", "Receipt saved to " + absolute, {}}));
+  EXPECT_EQ(boxes->shown[4],
+            (ShownDialog{"warning",
+                         "Open File",
+                         "No program to open the file could be started. It is saved at " + absolute,
+                         {}}));
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator("prints")) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);  // no temporary file left beside it
@@ -175,19 +187,21 @@ TEST_F(DocumentExportTest, InvoicePreviewsAreWindowsOfTheMainWindowThatSaveTheir
   // 400 x 550, or wider where the lines need it: no line is cut off.
   EXPECT_EQ(first->height(), 550);
   EXPECT_GE(first->width(), 400);
-  EXPECT_GE(first->document->width(), first->document->sizeHint().width());
-  EXPECT_EQ(first->document->text().toStdString(), invoice_text(invoice(12, 1500)));
-  EXPECT_EQ(first->document->font().family(), "Courier");
-  EXPECT_EQ(first->document->font().pointSize(), 11);
+  EXPECT_GE(first->findChild<QLabel*>("document_text")->width(),
+            first->findChild<QLabel*>("document_text")->sizeHint().width());
+  EXPECT_EQ(first->findChild<QLabel*>("document_text")->text().toStdString(),
+            invoice_text(invoice(12, 1500)));
+  EXPECT_EQ(first->findChild<QLabel*>("document_text")->font().family(), "Courier");
+  EXPECT_EQ(first->findChild<QLabel*>("document_text")->font().pointSize(), 11);
 
-  click(second->save_btn);
-  click(first->save_btn);
+  click(preview_button(second, "preview_save_btn"));
+  click(preview_button(first, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/invoice_12.txt"), invoice_text(invoice(12, 1500)));
   EXPECT_EQ(file_bytes("prints/invoice_13.txt"), invoice_text(invoice(13, 99.5)));
   EXPECT_EQ(boxes->shown.at(2),
             (ShownDialog{"info", "Success", "Invoice saved to prints/invoice_12.txt", {}}));
 
-  click(first->close_btn);
+  click(preview_button(first, "preview_close_btn"));
   testsupport::settle();
   EXPECT_EQ(app->findChildren<InvoicePreview*>().size(), 1);
 }
@@ -198,16 +212,16 @@ TEST_F(DocumentExportTest, ReceiptPreviewNamesTheFileAfterTheNumberAtTheClick) {
   auto* preview = new ReceiptPreview(app, "receipt text\n", "7165", [&current] { return current; });
   preview->show();
   EXPECT_EQ(preview->windowTitle(), "Print Preview");
-  EXPECT_EQ(preview->document->font().pointSize(), 12);
+  EXPECT_EQ(preview->findChild<QLabel*>("document_text")->font().pointSize(), 12);
 
-  click(preview->save_btn);
+  click(preview_button(preview, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/receipt_A_1.txt"), "receipt text\n");
   // Once the number's source is gone, the number the preview was opened with is used.
   current.reset();
-  click(preview->save_btn);
+  click(preview_button(preview, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), "receipt text\n");
   EXPECT_TRUE(preview->isVisible());  // saving keeps the window open
-  EXPECT_EQ(preview->document->text(), "receipt text\n");
+  EXPECT_EQ(preview->findChild<QLabel*>("document_text")->text(), "receipt text\n");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTabWidget>
 
 #include "tests/ui/fees/fees_fixture.h"
@@ -13,30 +14,41 @@ TEST_F(CollectionTest, BuildShowsThreeTabsAndAnEmptyFormWithReceiptNumberAndToda
   open_fees();
   EXPECT_EQ(screen->findChild<QLabel*>("fee_title")->text(), "▭ STUDENT FEE COLLECTION");
   EXPECT_EQ(screen->findChild<QWidget*>("fee_header")->height(), 40);
-  ASSERT_EQ(screen->fee_notebook->count(), 3);
-  EXPECT_EQ(screen->fee_notebook->tabText(0), "Fee Collection");
-  EXPECT_EQ(screen->fee_notebook->tabText(1), "Billing History");
-  EXPECT_EQ(screen->fee_notebook->tabText(2), "Course && Fee Setup");  // shown as "Course & Fee Setup"
-  EXPECT_EQ(screen->fee_notebook->currentIndex(), 0);
-  EXPECT_EQ(screen->fee_notebook->objectName(), "fee_notebook");
+  ASSERT_EQ(find<QTabWidget>("fee_notebook")->count(), 3);
+  EXPECT_EQ(find<QTabWidget>("fee_notebook")->tabText(0), "Fee Collection");
+  EXPECT_EQ(find<QTabWidget>("fee_notebook")->tabText(1), "Billing History");
+  EXPECT_EQ(find<QTabWidget>("fee_notebook")->tabText(2),
+            "Course && Fee Setup");  // shown as "Course & Fee Setup"
+  EXPECT_EQ(find<QTabWidget>("fee_notebook")->currentIndex(), 0);
+  EXPECT_EQ(find<QTabWidget>("fee_notebook")->objectName(), "fee_notebook");
 
-  EXPECT_EQ(tab->receipt_entry->text(), "7165");
-  EXPECT_EQ(tab->fee_date_entry->text().toStdString(), today());
-  EXPECT_EQ(tab->profile_labels.size(), 14);
+  EXPECT_EQ(entry("receipt_entry")->text(), "7165");
+  EXPECT_EQ(entry("fee_date_entry")->text().toStdString(), today());
+  EXPECT_EQ(screen->findChildren<QLabel*>("profile_value").size(), 14);
   for (const char* key : FeeCollectionTab::profile_keys()) EXPECT_EQ(profile(key), "-") << key;
-  EXPECT_EQ(tab->dues_tree->row_count(), 0);
-  EXPECT_EQ(tab->dues_tree->row_model()->headings(),
+  EXPECT_EQ(find<ListView>("dues_tree")->row_count(), 0);
+  EXPECT_EQ(find<ListView>("dues_tree")->row_model()->headings(),
             QStringList({"Sn", "Particulars", "Dues", "Paid", "Disc", "Bal"}));
   EXPECT_EQ(amounts(), QStringList({"0.00", "0.00", "0.00", "0.00", "0.00"}));
-  EXPECT_EQ(tab->fee_search_var->count(), 0);
-  EXPECT_EQ(tab->month_cb->currentIndex(), -1);
-  EXPECT_EQ(tab->month_cb->count(), 2);
-  EXPECT_EQ(tab->pay_method_cb->itemText(2), "Bank Transfer");
-  EXPECT_EQ(tab->pay_method_cb->currentIndex(), -1);
+  EXPECT_EQ(find<QComboBox>("fee_search_var")->count(), 0);
+  EXPECT_EQ(find<QComboBox>("month_cb")->currentIndex(), -1);
+  EXPECT_EQ(find<QComboBox>("month_cb")->count(), 2);
+  EXPECT_EQ(find<QComboBox>("pay_method_cb")->itemText(2), "Bank Transfer");
+  EXPECT_EQ(find<QComboBox>("pay_method_cb")->currentIndex(), -1);
   for (const char* name :
-       {"fee_search_var", "receipt_entry", "fee_date_entry", "dues_tree", "profile_labels", "history_tree",
-        "new_course_ent", "course_listbox", "setup_course_cb", "setup_fee_ent", "setup_tree"})
+       {"fee_search_var", "receipt_entry", "fee_date_entry", "dues_tree", "profile_labels"})
     EXPECT_NE(screen->findChild<QWidget*>(name), nullptr) << name;
+  // The other tabs are built, and read the store, when first shown.
+  const char* history_names[] = {"history_tree", "receipts_tree"};
+  const char* setup_names[] = {"new_course_ent", "course_listbox", "setup_course_cb", "setup_fee_ent",
+                               "setup_tree"};
+  for (const char* name : history_names) EXPECT_EQ(screen->findChild<QWidget*>(name), nullptr) << name;
+  for (const char* name : setup_names) EXPECT_EQ(screen->findChild<QWidget*>(name), nullptr) << name;
+  click_tab(find<QTabWidget>("fee_notebook"), 1);
+  for (const char* name : history_names) EXPECT_NE(screen->findChild<QWidget*>(name), nullptr) << name;
+  for (const char* name : setup_names) EXPECT_EQ(screen->findChild<QWidget*>(name), nullptr) << name;
+  click_tab(find<QTabWidget>("fee_notebook"), 2);
+  for (const char* name : setup_names) EXPECT_NE(screen->findChild<QWidget*>(name), nullptr) << name;
 }
 
 TEST_F(CollectionTest, SearchFillsProfileDuesAndSummaryWithTheDefaultFee) {
@@ -64,8 +76,8 @@ TEST_F(CollectionTest, SearchFillsProfileDuesAndSummaryWithTheDefaultFee) {
 
   // Another student by name, through the button: a course without a fee row costs 1500; empty
   // parents and contact show "-", a missing Passed Year and Grade show nothing.
-  retype(tab->fee_search_var->lineEdit(), "hari");
-  click(tab->search_btn);
+  retype(find<QComboBox>("fee_search_var")->lineEdit(), "hari");
+  click(button("search_btn"));
   EXPECT_EQ(profile("Reg No:"), "S-2");
   EXPECT_EQ(profile("Father:"), "-");
   EXPECT_EQ(profile("Mother:"), "-");
@@ -73,7 +85,7 @@ TEST_F(CollectionTest, SearchFillsProfileDuesAndSummaryWithTheDefaultFee) {
   EXPECT_EQ(profile("Passed Year:"), "");
   EXPECT_EQ(profile("Grade:"), "");
   EXPECT_EQ(dues_row(), QStringList({"1", "Monthly Fee (Science)", "1500.00", "0.00", "0.00", "1500.00"}));
-  EXPECT_EQ(tab->dues_tree->row_count(), 1);
+  EXPECT_EQ(find<ListView>("dues_tree")->row_count(), 1);
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -83,11 +95,11 @@ TEST_F(CollectionTest, SummaryFollowsEveryKeyAndIgnoresTextsThatAreNotNumbers) {
   search("S-1");
 
   // The worked example, typed key by key.
-  retype(tab->pay_vars.total_dues, "1,500");
-  retype(tab->pay_vars.discount, "750");
-  retype(tab->pay_vars.received, "");
-  EXPECT_EQ(tab->pay_vars.net_payable->text(), "750.00");
-  EXPECT_EQ(tab->pay_vars.balance->text(), "750.00");
+  retype(entry("total_dues"), "1,500");
+  retype(entry("discount"), "750");
+  retype(entry("received"), "");
+  EXPECT_EQ(entry("net_payable")->text(), "750.00");
+  EXPECT_EQ(entry("balance")->text(), "750.00");
   EXPECT_EQ(dues_row(), QStringList({"1", "Monthly Fee (Arts)", "1500.00", "0.00", "750.00", "750.00"}));
 
   struct Case {
@@ -100,40 +112,40 @@ TEST_F(CollectionTest, SummaryFollowsEveryKeyAndIgnoresTextsThatAreNotNumbers) {
       {"100", "-20", "+10", "120.00", "110.00", "-20.00"},
   };
   for (const Case& c : computed) {
-    retype(tab->pay_vars.total_dues, c.total);
-    retype(tab->pay_vars.discount, c.discount);
-    retype(tab->pay_vars.received, c.received);
-    EXPECT_EQ(tab->pay_vars.net_payable->text(), c.net) << c.total.toStdString();
-    EXPECT_EQ(tab->pay_vars.balance->text(), c.balance) << c.total.toStdString();
+    retype(entry("total_dues"), c.total);
+    retype(entry("discount"), c.discount);
+    retype(entry("received"), c.received);
+    EXPECT_EQ(entry("net_payable")->text(), c.net) << c.total.toStdString();
+    EXPECT_EQ(entry("balance")->text(), c.balance) << c.total.toStdString();
     EXPECT_EQ(dues_row().mid(4), QStringList({c.disc, c.balance})) << c.total.toStdString();
   }
 
   // A text that is not a number changes nothing, whichever key is released in it.
   const QString not_numbers[] = {"abc", "nan", "inf", "-inf", "1e3", QString(400, '9'), "1.2.3", "--5"};
-  for (QLineEdit* entry : {tab->pay_vars.total_dues, tab->pay_vars.discount, tab->pay_vars.received}) {
+  for (QLineEdit* typed : {entry("total_dues"), entry("discount"), entry("received")}) {
     for (const QString& text : not_numbers) {
-      retype(tab->pay_vars.total_dues, "1000");
-      retype(tab->pay_vars.discount, "10");
-      retype(tab->pay_vars.received, "90");
+      retype(entry("total_dues"), "1000");
+      retype(entry("discount"), "10");
+      retype(entry("received"), "90");
       const QStringList before = amounts();
       const QStringList row_before = dues_row();
-      entry->setText(text);
-      QTest::keyClick(entry, Qt::Key_End);
+      typed->setText(text);
+      QTest::keyClick(typed, Qt::Key_End);
       QStringList expected = before;
-      expected[entry == tab->pay_vars.total_dues ? 0 : entry == tab->pay_vars.discount ? 1 : 3] = text;
-      EXPECT_EQ(amounts(), expected) << entry->objectName().toStdString() << " "
+      expected[typed == entry("total_dues") ? 0 : typed == entry("discount") ? 1 : 3] = text;
+      EXPECT_EQ(amounts(), expected) << typed->objectName().toStdString() << " "
                                      << text.left(10).toStdString();
       EXPECT_EQ(dues_row(), row_before);
     }
   }
   // Typing into Net Payable or Balance recomputes nothing; the next key elsewhere overwrites it.
-  retype(tab->pay_vars.total_dues, "100");
-  retype(tab->pay_vars.discount, "0");
-  retype(tab->pay_vars.received, "0");
-  retype(tab->pay_vars.net_payable, "5");
-  EXPECT_EQ(tab->pay_vars.net_payable->text(), "5");
-  QTest::keyClick(tab->pay_vars.received, Qt::Key_Right);
-  EXPECT_EQ(tab->pay_vars.net_payable->text(), "100.00");
+  retype(entry("total_dues"), "100");
+  retype(entry("discount"), "0");
+  retype(entry("received"), "0");
+  retype(entry("net_payable"), "5");
+  EXPECT_EQ(entry("net_payable")->text(), "5");
+  QTest::keyClick(entry("received"), Qt::Key_Right);
+  EXPECT_EQ(entry("net_payable")->text(), "100.00");
   EXPECT_TRUE(boxes->shown.empty());
 }
 
@@ -142,8 +154,8 @@ TEST_F(CollectionTest, AFailedLookupKeepsTheStudentAndAnotherKeepsTheTypedAmount
       {testsupport::sample_student("S-1", "Sita Rai"), testsupport::sample_student("S-2", "Hari KC")});
   open_fees();
   search("S-1");
-  retype(tab->pay_vars.discount, "100");
-  retype(tab->pay_vars.received, "400");
+  retype(entry("discount"), "100");
+  retype(entry("received"), "400");
   const QStringList loaded = amounts();
 
   search("nobody");
@@ -161,79 +173,58 @@ TEST_F(CollectionTest, AFailedLookupKeepsTheStudentAndAnotherKeepsTheTypedAmount
   EXPECT_EQ(dues_row().mid(4), QStringList({"100.00", "1000.00"}));
 }
 
-TEST_F(CollectionTest, SavingStoresPaidThenDiscountAndKeepsShowingTheSavedReceipt) {
+TEST_F(CollectionTest, SavingStoresPaidThenDiscountAndShowsWhereTheStudentStandsNow) {
   register_all({testsupport::sample_student("S-1", "Sita Rai")});
   open_fees();
   search("S-1");
-  retype(tab->receipt_entry, "R-9");
-  retype(tab->pay_vars.received, "500");
-  retype(tab->pay_vars.discount, "100");
-  const QStringList receipt = amounts();
-  ASSERT_EQ(receipt, QStringList({"1500.00", "100", "1400.00", "500", "900.00"}));
-  ASSERT_EQ(screen->history->history_tree->row_count(), 0);
+  ASSERT_EQ(entry("receipt_entry")->text(), "7165");
+  retype(entry("received"), "500");
+  retype(entry("discount"), "100");
+  ASSERT_EQ(amounts(), QStringList({"1500.00", "100", "1400.00", "500", "900.00"}));
+  // Billing History, once shown, follows the saves.
+  click_tab(find<QTabWidget>("fee_notebook"), 1);
+  ASSERT_EQ(find<ListView>("history_tree")->row_count(), 0);
+  click_tab(find<QTabWidget>("fee_notebook"), 0);
 
-  click(tab->save_btn);
-  const std::vector<StoredFee> saved = {{"S-1", 500, "Fee Payment (Rcpt: R-9)", today(), "Paid"},
+  click(button("save_btn"));
+  const std::vector<StoredFee> saved = {{"S-1", 500, "Fee Payment (Rcpt: 7165)", today(), "Paid"},
                                         {"S-1", 100, "Discount Granted", today(), "Discount"}};
   EXPECT_EQ(stored_fees(), saved);
   EXPECT_EQ(boxes->shown,
-            std::vector<ShownDialog>({box("info", "Success", "Receipt R-9 saved successfully!")}));
-  // The dues row counts the payment; the summary still shows the receipt, deducted once.
-  EXPECT_EQ(dues_row(), QStringList({"1", "Monthly Fee (Arts)", "1500.00", "500.00", "100.00", "900.00"}));
-  EXPECT_EQ(amounts(), receipt);
-  EXPECT_EQ(screen->history->history_tree->row_count(), 2);
-  EXPECT_EQ(screen->history->history_tree->cell(0, 6), "Discount");
-
-  // PRINT after SAVE prints that receipt.
-  click(tab->print_btn);
-  const auto previews = app->findChildren<ReceiptPreview*>();
-  ASSERT_EQ(previews.size(), 1);
-  const QString text = previews.front()->text();
-  EXPECT_TRUE(text.contains("Balance   : " + QString(23, ' ') + "900.00\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("Monthly Fee (Arts)" + QString(14, ' ') + "900.00\n")) << text.toStdString();
-
-  // Pressing again with nothing changed asks first; "No" stores nothing, "Yes" stores it again.
-  boxes->shown.clear();
-  boxes->answers = {false};
-  click(tab->save_btn);
-  EXPECT_EQ(boxes->shown,
-            std::vector<ShownDialog>(
-                {box("ask_yes_no", "Confirm", "Receipt R-9 has been saved already. Save it again?")}));
-  EXPECT_EQ(stored_fees().size(), 2u);
-  boxes->answers = {true};
-  click(tab->save_btn);
-  EXPECT_EQ(stored_fees().size(), 4u);
-  EXPECT_EQ(boxes->last(), box("info", "Success", "Receipt R-9 saved successfully!"));
-
-  // A changed amount is a new receipt: no question.
-  boxes->shown.clear();
-  retype(tab->pay_vars.received, "50");
-  retype(tab->pay_vars.discount, "0");
-  click(tab->save_btn);
-  EXPECT_EQ(boxes->shown,
-            std::vector<ShownDialog>({box("info", "Success", "Receipt R-9 saved successfully!")}));
-  EXPECT_EQ(stored_fees().back(), (StoredFee{"S-1", 50, "Fee Payment (Rcpt: R-9)", today(), "Paid"}));
+            std::vector<ShownDialog>({box("info", "Success", "Receipt 7165 saved successfully!")}));
+  // Reloaded from the store: the payment counted once, an empty payment, the next number.
+  EXPECT_EQ(dues_row(), QStringList({"1", "Monthly Fee (Arts)", "1500.00", "500.00", "0.00", "1000.00"}));
+  EXPECT_EQ(amounts(), QStringList({"1000.00", "", "1000.00", "", "1000.00"}));
+  EXPECT_EQ(entry("receipt_entry")->text(), "7166");
+  EXPECT_EQ(find<QLabel>("save_status")->text(), "✅ Receipt 7165 saved.");
+  EXPECT_EQ(find<ListView>("history_tree")->row_count(), 2);
+  EXPECT_EQ(find<ListView>("history_tree")->cell(0, 6), "Discount");
+  EXPECT_EQ(find<ListView>("receipts_tree")->row_cells(0),
+            QStringList({"7165", today().c_str(), "S-1", "Sita Rai", "500.00", "100.00", "admin"}));
 }
 
-TEST_F(CollectionTest, NothingToStoreStillSucceedsAndReloads) {
+TEST_F(CollectionTest, NothingToStoreIsSaidAndStoresNoReceipt) {
   register_all({testsupport::sample_student("S-1", "Sita Rai")});
   store::add_fee("S-1", 2000, "Old payment", "2024-01-01", "Paid");
   open_fees();
   search("S-1");
   // More paid than the month's fee: negative balance and Total Dues.
   EXPECT_EQ(dues_row().at(5), "-500.00");
-  EXPECT_EQ(tab->pay_vars.total_dues->text(), "-500.00");
+  EXPECT_EQ(entry("total_dues")->text(), "-500.00");
 
   const std::pair<QString, QString> cases[] = {{"0.00", "0.00"}, {"", ""}, {"-300", " -5 "}};
   for (const auto& [received, discount] : cases) {
     boxes->shown.clear();
-    retype(tab->pay_vars.received, received);
-    retype(tab->pay_vars.discount, discount);
-    click(tab->save_btn);
+    retype(entry("received"), received);
+    retype(entry("discount"), discount);
+    click(button("save_btn"));
     EXPECT_EQ(boxes->shown,
-              std::vector<ShownDialog>({box("info", "Success", "Receipt 7165 saved successfully!")}))
+              std::vector<ShownDialog>(
+                  {box("warning", "Warning",
+                       "Receipt 7165 records neither a payment nor a discount: nothing was stored.")}))
         << received.toStdString();
     EXPECT_EQ(count_rows("fees"), 1) << received.toStdString();
+    EXPECT_EQ(count_rows("receipts"), 0) << received.toStdString();
   }
 }
 
@@ -246,9 +237,9 @@ TEST_F(CollectionTest, AmountsThatAreNotNumbersAtSaveStoreNothing) {
       {"1,500", "0"}, {"500", "nan"}, {"inf", "0"}, {QString(400, '9'), "0"}, {"500", "1e2"}};
   for (const auto& [received, discount] : cases) {
     boxes->shown.clear();
-    retype(tab->pay_vars.received, received);
-    retype(tab->pay_vars.discount, discount);
-    click(tab->save_btn);
+    retype(entry("received"), received);
+    retype(entry("discount"), discount);
+    click(button("save_btn"));
     ASSERT_EQ(boxes->shown.size(), 1u) << received.left(10).toStdString();
     EXPECT_EQ(boxes->shown[0].kind, "error");
     EXPECT_EQ(boxes->shown[0].title, "Exception");
@@ -264,46 +255,47 @@ TEST_F(CollectionTest, AFailingDiscountEntryStoresNeitherAndARetryStoresBothOnce
       "BEGIN SELECT RAISE(ABORT, 'discounts are refused'); END");
   open_fees();
   search("S-1");
-  retype(tab->pay_vars.received, "500");
-  retype(tab->pay_vars.discount, "100");
-  click(tab->save_btn);
+  retype(entry("received"), "500");
+  retype(entry("discount"), "100");
+  click(button("save_btn"));
   EXPECT_EQ(boxes->shown, std::vector<ShownDialog>({box("error", "Exception", "discounts are refused")}));
   EXPECT_EQ(count_rows("fees"), 0);
   EXPECT_EQ(dues_row().at(3), "0.00");
 
   run_sql("DROP TRIGGER refuse_discount");
-  click(tab->save_btn);  // not the same receipt as a stored one: nothing was stored
+  click(button("save_btn"));  // not the same receipt as a stored one: nothing was stored
   EXPECT_EQ(boxes->last(), box("info", "Success", "Receipt 7165 saved successfully!"));
   EXPECT_EQ(count_rows("fees"), 2);
 }
 
 TEST_F(CollectionTest, WithoutAStudentSaveAndPrintRefuse) {
   open_fees();
-  click(tab->save_btn);
-  click(tab->print_btn);
+  click(button("save_btn"));
+  click(button("print_btn"));
   EXPECT_EQ(boxes->shown,
             std::vector<ShownDialog>({box("error", "Error", "Please search and select a student first."),
                                       box("error", "Error", "Nothing to print. Please select a student.")}));
   EXPECT_TRUE(app->findChildren<ReceiptPreview*>().isEmpty());
 }
 
-TEST_F(CollectionTest, SaveStoresForTheShownStudentThenReloadsFromTheNewSearchText) {
+TEST_F(CollectionTest, SaveStoresForTheShownStudentAndReloadsThatStudentWhateverTheSearchText) {
   register_all(
       {testsupport::sample_student("S-1", "Sita Rai"), testsupport::sample_student("S-2", "Hari KC")});
   open_fees();
   search("S-1");
-  retype(tab->fee_date_entry, "2001-02-03");
-  retype(tab->pay_vars.received, "300");
-  retype(tab->fee_search_var->lineEdit(), "S-2");  // typed, not searched
-  click(tab->save_btn);
+  retype(entry("fee_date_entry"), "2001-02-03");
+  retype(entry("received"), "300");
+  retype(find<QComboBox>("fee_search_var")->lineEdit(), "S-2");  // typed, not searched
+  click(button("save_btn"));
   // Stored for S-1 with the clock's date; the Date entry is not used.
   EXPECT_EQ(stored_fees(),
             std::vector<StoredFee>({{"S-1", 300, "Fee Payment (Rcpt: 7165)", today(), "Paid"}}));
-  EXPECT_EQ(profile("Reg No:"), "S-2");
-  EXPECT_EQ(amounts(), QStringList({"1500.00", "0.00", "1500.00", "300", "1200.00"}));
+  EXPECT_EQ(profile("Reg No:"), "S-1");
+  EXPECT_EQ(find<QComboBox>("fee_search_var")->currentText(), "S-2");
+  EXPECT_EQ(amounts(), QStringList({"1200.00", "", "1200.00", "", "1200.00"}));
 
-  // The changed Date reaches the printed receipt.
-  click(tab->print_btn);
+  // The changed Date reaches the printed receipt and the register.
+  click(button("print_btn"));
   const auto previews = app->findChildren<ReceiptPreview*>();
   ASSERT_EQ(previews.size(), 1);
   EXPECT_TRUE(previews.front()->text().contains("\nDate      : 2001-02-03\n"));
@@ -313,17 +305,17 @@ TEST_F(CollectionTest, ClearFormEmptiesTheStudentButKeepsReceiptDateAndChoices) 
   register_all({testsupport::sample_student("S-1", "Sita Rai")});
   open_fees();
   search("S-1");
-  retype(tab->receipt_entry, "88");
-  retype(tab->pay_vars.received, "10");
-  tab->month_cb->setCurrentIndex(1);
-  click(tab->clear_btn);
-  EXPECT_EQ(tab->fee_search_var->currentText(), "");
+  retype(entry("receipt_entry"), "88");
+  retype(entry("received"), "10");
+  find<QComboBox>("month_cb")->setCurrentIndex(1);
+  click(button("clear_btn"));
+  EXPECT_EQ(find<QComboBox>("fee_search_var")->currentText(), "");
   for (const char* key : FeeCollectionTab::profile_keys()) EXPECT_EQ(profile(key), "-") << key;
-  EXPECT_EQ(tab->dues_tree->row_count(), 0);
+  EXPECT_EQ(find<ListView>("dues_tree")->row_count(), 0);
   EXPECT_EQ(amounts(), QStringList({"0.00", "0.00", "0.00", "0.00", "0.00"}));
-  EXPECT_EQ(tab->receipt_entry->text(), "88");
-  EXPECT_EQ(tab->month_cb->currentText(), "Shrawan");
-  click(tab->save_btn);
+  EXPECT_EQ(entry("receipt_entry")->text(), "88");
+  EXPECT_EQ(find<QComboBox>("month_cb")->currentText(), "Shrawan");
+  click(button("save_btn"));
   EXPECT_EQ(boxes->last(), box("error", "Error", "Please search and select a student first."));
 }
 
@@ -331,8 +323,8 @@ TEST_F(CollectionTest, APrintedReceiptIsSavedByteForByteUnderItsNumber) {
   register_all({testsupport::sample_student("S-1", "Sita Rai")});
   open_fees();
   search("S-1");
-  retype(tab->fee_date_entry, "2026-01-15");
-  click(tab->print_btn);
+  retype(entry("fee_date_entry"), "2026-01-15");
+  click(button("print_btn"));
   auto* preview = app->findChildren<ReceiptPreview*>().value(0);
   ASSERT_NE(preview, nullptr);
   EXPECT_FALSE(preview->isModal());
@@ -349,19 +341,19 @@ TEST_F(CollectionTest, APrintedReceiptIsSavedByteForByteUnderItsNumber) {
   EXPECT_EQ(preview->text().toStdString(), receipt_text(expected));
 
   // The file carries the Receipt # at the click: "/" and "\" become "_", an empty one is kept.
-  retype(tab->receipt_entry, "A/7\\1");
-  click(preview->save_btn);
+  retype(entry("receipt_entry"), "A/7\\1");
+  click(preview_button(preview, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/receipt_A_7_1.txt"), receipt_text(expected));
-  retype(tab->receipt_entry, "");
-  click(preview->save_btn);
+  retype(entry("receipt_entry"), "");
+  click(preview_button(preview, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/receipt_.txt"), receipt_text(expected));
   EXPECT_EQ(boxes->shown.at(boxes->shown.size() - 2),
-            box("info", "Success", "Invoice saved to prints/receipt_.txt"));
+            box("info", "Success", "Receipt saved to " + QDir::currentPath() + "/prints/receipt_.txt"));
 
   // Once Fee Billing is gone, the number it was opened with names the file; the text never changes.
   app->show_students();
   settle();
-  click(preview->save_btn);
+  click(preview_button(preview, "preview_save_btn"));
   EXPECT_EQ(file_bytes("prints/receipt_7165.txt"), receipt_text(expected));
 }
 

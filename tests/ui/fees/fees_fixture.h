@@ -57,7 +57,7 @@ class FeesFixture : public testsupport::ScreenFixture {
  protected:
   FeeBillingScreen* open_fees() {
     screen = open<FeeBillingScreen>();
-    tab = screen->collection;
+    tab = screen ? screen->findChild<FeeCollectionTab*>() : nullptr;
     return screen;
   }
 
@@ -65,7 +65,7 @@ class FeesFixture : public testsupport::ScreenFixture {
   // Keys reach an editable drop-down itself, which has the focus and passes typing on to its text
   // field, as they arrive from the keyboard.
   void search(const QString& query) {
-    QComboBox* drop_down = tab->fee_search_var;
+    QComboBox* drop_down = find<QComboBox>("fee_search_var");
     QTest::keyClick(drop_down, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(drop_down, Qt::Key_Backspace);
     QTest::keyClicks(drop_down, query);
@@ -74,13 +74,21 @@ class FeesFixture : public testsupport::ScreenFixture {
 
   QString profile(const char* key) const { return tab->profile_value(key); }
   QStringList dues_row() const {
-    return tab->dues_tree->row_count() ? tab->dues_tree->row_cells(0) : QStringList();
+    const ListView* dues = find<ListView>("dues_tree");
+    return dues && dues->row_count() ? dues->row_cells(0) : QStringList();
   }
   // The five summary texts in order.
   QStringList amounts() const {
     QStringList texts;
-    for (QLineEdit* entry : tab->pay_vars.all()) texts << entry->text();
+    for (const char* name : {"total_dues", "discount", "net_payable", "received", "balance"})
+      texts << find<QLineEdit>(name)->text();
     return texts;
+  }
+  QLineEdit* entry(const char* name) const { return find<QLineEdit>(name); }
+  QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+  // A button of a preview window, by name.
+  static QPushButton* preview_button(QWidget* preview, const char* name) {
+    return preview ? preview->findChild<QPushButton*>(name) : nullptr;
   }
 
   FeeBillingScreen* screen = nullptr;

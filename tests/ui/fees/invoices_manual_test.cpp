@@ -260,8 +260,8 @@ TEST_F(ManualTest, AManualInvoiceLowersTheDuesShownInFeeCollection) {
     EXPECT_NE(fees, nullptr);
     if (!fees) return QStringList();
     find<QComboBox>("fee_search_var")->setEditText(reg_no);
-    click(part<QPushButton>(find<QWidget>("fee_collection"), "search_btn"));
-    auto* dues = find<ListView>("dues_tree");
+    click(find<QPushButton>("search_btn"));
+    const ListView* dues = find<ListView>("dues_tree");
     if (dues->row_count() != 1) return QStringList();
     const QStringList cells = dues->row_cells(0);
     return QStringList({cells[2], cells[3], cells[5], find<QLineEdit>("total_dues")->text()});

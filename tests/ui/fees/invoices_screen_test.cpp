@@ -157,7 +157,7 @@ TEST_F(ScreenTest, ViewOpensTheTopmostSelectedInvoiceInAPreviewThatOutlivesTheSc
   EXPECT_EQ(lines[18], "Total Amount: " + QString(22, ' ') + "1250.5");
 
   // Saving writes the invoice of the number shown.
-  click(part<QPushButton>(preview, "save_btn"));
+  click(part<QPushButton>(preview, "preview_save_btn"));
   QFile saved(QStringLiteral("prints/invoice_2.txt"));
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(saved.readAll()), part<QLabel>(preview, "document_text")->text());
