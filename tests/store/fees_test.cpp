@@ -215,7 +215,7 @@ TEST(AddFees, StoresEveryEntryInOrderOrNoneOfThem) {
   }
   EXPECT_THROW(store::add_fees({{"S1", 700, "Fee Payment (Rcpt: 8)", "2024-05-02", "Paid"},
                                 {"S1", 50, "Discount Granted", "2024-05-02", "Discount"}}),
-               SQLite::Exception);
+               store::Error);
   EXPECT_EQ(store::get_all_fees(), stored);
   EXPECT_EQ(store::get_student_total_paid("S1"), 500.0);
 

@@ -171,7 +171,7 @@ TEST(InitDb, SeedsAccountsAndCoursesInOneTransaction) {
   testsupport::run_sql(
       "CREATE TRIGGER no_management BEFORE INSERT ON courses WHEN NEW.course_name = 'Management' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
+  EXPECT_THROW(testsupport::init_test_db(), store::Error);
   EXPECT_EQ(count_rows("users"), 0);
   EXPECT_EQ(count_rows("courses"), 0);
 }
@@ -214,7 +214,7 @@ TEST(InitDb, UnusableFileReachesTheCaller) {
     std::fputs("this is not a database file, just some text that is long enough", f);
     std::fclose(f);
   }
-  EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
+  EXPECT_THROW(testsupport::init_test_db(), store::Error);
 }
 
 std::string file_bytes(const std::string& path) {
@@ -232,7 +232,7 @@ TEST(StartUp, RollsBackWhatAKilledWriterLeftHalfDone) {
   // What start-up did before: a connection that may not write cannot read past the journal.
   EXPECT_THROW(
       SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READONLY).execAndGet("SELECT 1 FROM users"),
-      SQLite::Exception);
+      store::Error);
 
   ASSERT_NO_THROW(store::open_database_file());
   EXPECT_FALSE(store::needs_first_run());
@@ -275,7 +275,7 @@ TEST(StartUp, ACompleteWriteProtectedDatabaseIsOnlyRead) {
       try {
         store::register_student(testsupport::sample_student("S2", "Sita Rai"));
         ADD_FAILURE() << "the registration was stored";
-      } catch (const SQLite::Exception& e) {
+      } catch (const store::Error& e) {
         EXPECT_STREQ(e.what(), engine_text);
       }
       store::StudentRecord changed = *store::get_student("S1");
@@ -290,7 +290,7 @@ TEST(StartUp, ACompleteWriteProtectedDatabaseIsOnlyRead) {
 // Start-up stops only where the file cannot be opened or created, with the engine's reason.
 TEST(StartUp, AFileThatIsNoDatabaseStopsTheStart) {
   std::ofstream(store::kDatabaseFile) << "plain text where the database should be, long enough for a header";
-  EXPECT_THROW(store::open_database_file(), SQLite::Exception);
+  EXPECT_THROW(store::open_database_file(), store::Error);
 }
 
 }  // namespace

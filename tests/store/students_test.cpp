@@ -67,9 +67,9 @@ TEST(RegisterOperations, NonConstraintFailuresOfTheInsertReachTheCaller) {
       db.exec(std::string("CREATE TRIGGER fail_") + table + " BEFORE INSERT ON " + table +
               " BEGIN SELECT json('not json'); END");
   }
-  EXPECT_THROW(store::register_student(student("S1", "Ram")), SQLite::Exception);
-  EXPECT_THROW(store::register_teacher({"T1", "Hari", "Science", "Lecturer", "", ""}), SQLite::Exception);
-  EXPECT_THROW(store::add_course("Physics"), SQLite::Exception);
+  EXPECT_THROW(store::register_student(student("S1", "Ram")), store::Error);
+  EXPECT_THROW(store::register_teacher({"T1", "Hari", "Science", "Lecturer", "", ""}), store::Error);
+  EXPECT_THROW(store::add_course("Physics"), store::Error);
   SQLite::Database db = store::get_connection();
   EXPECT_EQ(
       db.execAndGet("SELECT (SELECT COUNT(*) FROM students) + (SELECT COUNT(*) FROM teachers)").getInt(), 0);
@@ -79,7 +79,7 @@ TEST(RegisterOperations, NonConstraintFailuresOfTheInsertReachTheCaller) {
 TEST(RegisterStudent, AMissingTableReachesTheCaller) {
   testsupport::init_test_db();
   testsupport::run_sql("DROP TABLE students");
-  EXPECT_THROW(store::register_student(student("S1", "Ram")), SQLite::Exception);
+  EXPECT_THROW(store::register_student(student("S1", "Ram")), store::Error);
 }
 
 TEST(GetStudent, MatchesRegNoExactlyAndKeepsNulls) {

@@ -152,7 +152,7 @@ TEST(CreateUser, OtherFailuresReachTheCaller) {
   testsupport::init_test_db();
   testsupport::run_sql("DROP TABLE users");
   testsupport::run_sql("CREATE TABLE users (username TEXT PRIMARY KEY)");
-  EXPECT_THROW(store::create_user("late", "pw", "admin"), SQLite::Exception);
+  EXPECT_THROW(store::create_user("late", "pw", "admin"), store::Error);
 }
 
 }  // namespace
