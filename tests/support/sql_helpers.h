@@ -30,6 +30,22 @@ inline store::Value query_value(const std::string& sql) {
   return q.column(0);
 }
 
+// Makes every `event` ("INSERT", "UPDATE", "DELETE") on `table` whose row meets `when` fail with
+// `message`, the failed statement undone, on either engine. The file reports it as a constraint
+// refusal (a trigger's RAISE), the server as a failure of its own kind.
+inline void refuse_rows(const std::string& event, const std::string& table, const std::string& when,
+                        const std::string& message) {
+  store::engine::Lease db = store::engine::connect();
+  const std::string name = "refuse_" + event + "_" + table;
+  if (db->kind() == store::engine::Kind::server)
+    db->exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + when +
+             " THEN RAISE EXCEPTION '" + message + "'; END IF; RETURN NEW; END $$; CREATE TRIGGER " + name +
+             " BEFORE " + event + " ON " + table + " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+  else
+    db->exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " WHEN " + when +
+             " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+}
+
 inline std::int64_t count_rows(const std::string& table) {
   return std::get<std::int64_t>(query_value("SELECT COUNT(*) FROM " + table));
 }
@@ -80,6 +96,26 @@ inline std::vector<StoredFee> stored_fees() {
 // Every table of a database file with its rows in storage order, cells as text ("NULL" for null).
 inline std::map<std::string, std::vector<std::string>> snapshot(
     const std::string& file = store::kDatabaseFile) {
+  if (file == store::kDatabaseFile && store::engine::chosen_kind() == store::engine::Kind::server) {
+    // The server's tables the same way, in insertion order.
+    store::engine::Lease server = store::engine::connect();
+    std::vector<std::string> tables;
+    store::engine::Statement names(
+        *server, "SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
+    while (names.step()) tables.push_back(store::engine::Cells(names).text());
+    std::map<std::string, std::vector<std::string>> all;
+    for (const std::string& table : tables) {
+      auto& rows = all[table];
+      store::engine::Statement q(*server, "SELECT * FROM \"" + table + "\" ORDER BY rowid");
+      while (q.step()) {
+        std::string row;
+        store::engine::Cells cells(q);
+        for (int c = 0; c < q.column_count(); ++c) row += cells.optional_text().value_or("NULL") + "|";
+        rows.push_back(row);
+      }
+    }
+    return all;
+  }
   SQLite::Database db(file, SQLite::OPEN_READONLY);
   std::vector<std::string> tables;
   SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
