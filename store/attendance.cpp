@@ -230,7 +230,7 @@ IndividualReport get_individual_attendance_report(const std::string& reg_no, con
   const MonthFilter month(year_month);
   engine::Lease db = engine::connect();
   engine::Statement q(*db, "SELECT date, status FROM student_attendance WHERE reg_no = ?1 AND " +
-                              month.sql(*db, "date", 2) + " ORDER BY date, id");
+                               month.sql(*db, "date", 2) + " ORDER BY date, id");
   q.bind(1, reg_no);
   month.bind(q, 2);
   IndividualReport report{{}, empty_counts()};

@@ -131,16 +131,15 @@ std::vector<DefaulterRow> get_fee_defaulters() {
   // The nullable sum and fee are read as stored and their defaults applied here: COALESCE would give
   // them one type for the column on the server, where the file keeps a whole 0 and a whole 1500.
   // Ties in shortfall are left in storage order, which keeps the list stable between visits.
-  engine::Statement q(
-      *db,
-      "SELECT reg_no, student_name, course, total, monthly_fee FROM ("
-      "SELECT s.rowid AS stored, s.reg_no, s.student_name, s.course, p.total, c.monthly_fee "
-      "FROM students s "
-      "LEFT JOIN (SELECT reg_no, SUM(amount) AS total FROM fees WHERE status = 'Paid' "
-      "GROUP BY reg_no) p ON p.reg_no = s.reg_no "
-      "LEFT JOIN course_fees c ON c.course_name = s.course) AS owing "
-      "WHERE COALESCE(total, 0.0) < COALESCE(monthly_fee, ?1) "
-      "ORDER BY COALESCE(monthly_fee, ?1) - COALESCE(total, 0.0) DESC, stored LIMIT 20");
+  engine::Statement q(*db,
+                      "SELECT reg_no, student_name, course, total, monthly_fee FROM ("
+                      "SELECT s.rowid AS stored, s.reg_no, s.student_name, s.course, p.total, c.monthly_fee "
+                      "FROM students s "
+                      "LEFT JOIN (SELECT reg_no, SUM(amount) AS total FROM fees WHERE status = 'Paid' "
+                      "GROUP BY reg_no) p ON p.reg_no = s.reg_no "
+                      "LEFT JOIN course_fees c ON c.course_name = s.course) AS owing "
+                      "WHERE COALESCE(total, 0.0) < COALESCE(monthly_fee, ?1) "
+                      "ORDER BY COALESCE(monthly_fee, ?1) - COALESCE(total, 0.0) DESC, stored LIMIT 20");
   q.bind(1, kDefaultMonthlyFee);
   const auto or_default = [](Value cell, std::int64_t otherwise) {
     return std::holds_alternative<std::monostate>(cell) ? Value(otherwise) : cell;
@@ -196,20 +195,22 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
   if (query.empty()) return get_all_fees();
   engine::Lease db = engine::connect();
   const std::string pattern = "%" + query + "%";
-  engine::Statement q = listing(*db, "WHERE " + like_condition(*db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) +
-                                        " OR " + like_condition(*db, "f.reg_no", "?1", pattern) + " OR " +
-                                        like_condition(*db, "s.student_name", "?1", pattern) +
-                                        " ORDER BY f.invoice_no DESC");
+  engine::Statement q =
+      listing(*db, "WHERE " + like_condition(*db, "CAST(f.invoice_no AS TEXT)", "?1", pattern) + " OR " +
+                       like_condition(*db, "f.reg_no", "?1", pattern) + " OR " +
+                       like_condition(*db, "s.student_name", "?1", pattern) + " ORDER BY f.invoice_no DESC");
   q.bind(1, pattern);
   return read_listing(q);
 }
 
-std::vector<std::int64_t> insert_fee_entries(engine::Connection& db, const std::vector<NewFeeEntry>& entries) {
+std::vector<std::int64_t> insert_fee_entries(engine::Connection& db,
+                                             const std::vector<NewFeeEntry>& entries) {
   std::vector<std::int64_t> numbers;
   numbers.reserve(entries.size());
-  engine::Statement insert(db,
-                           "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?) "
-                           "RETURNING invoice_no");
+  engine::Statement insert(
+      db,
+      "INSERT INTO fees (reg_no, amount, description, date, status) VALUES (?, ?, ?, ?, ?) "
+      "RETURNING invoice_no");
   for (const NewFeeEntry& entry : entries) {
     insert.reset();
     insert.bind(1, entry.reg_no);

@@ -31,13 +31,12 @@ struct StudentNow {
 // The dues as Fee Collection computes them: the course's monthly fee (the default without a fee row) minus
 // every "Paid" entry of the student.
 std::optional<StudentNow> read_student(engine::Connection& db, const std::string& reg_no) {
-  engine::Statement q(
-      db,
-      "SELECT s.student_name, s.course, s.symbol_no, "
-      "COALESCE((SELECT monthly_fee FROM course_fees WHERE course_name = s.course), ?2) - "
-      "COALESCE((SELECT SUM(amount) FROM fees WHERE reg_no = s.reg_no AND status = 'Paid'), "
-      "0.0) "
-      "FROM students s WHERE s.reg_no = ?1");
+  engine::Statement q(db,
+                      "SELECT s.student_name, s.course, s.symbol_no, "
+                      "COALESCE((SELECT monthly_fee FROM course_fees WHERE course_name = s.course), ?2) - "
+                      "COALESCE((SELECT SUM(amount) FROM fees WHERE reg_no = s.reg_no AND status = 'Paid'), "
+                      "0.0) "
+                      "FROM students s WHERE s.reg_no = ?1");
   q.bind(1, reg_no);
   q.bind(2, kDefaultMonthlyFee);
   if (!q.step()) return std::nullopt;

@@ -139,7 +139,8 @@ std::optional<StudentRecord> find_student(const std::string& query) {
   engine::Lease db = engine::connect();
   const std::string pattern = contains_pattern(query);
   engine::Statement q(*db, std::string("SELECT ") + kStudentColumns + " FROM students WHERE reg_no = ?1 OR " +
-                              like_condition(*db, "student_name", "?2", pattern) + " ORDER BY rowid LIMIT 1");
+                               like_condition(*db, "student_name", "?2", pattern) +
+                               " ORDER BY rowid LIMIT 1");
   q.bind(1, query);
   q.bind(2, pattern);
   if (!q.step()) return std::nullopt;

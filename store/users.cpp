@@ -1,6 +1,5 @@
 #include "store/users.h"
 
-
 #include <exception>
 
 #include "common/text_forms.h"

@@ -40,7 +40,8 @@ using testsupport::add_student;
 // A mark written as an import would: no update-or-insert, duplicates allowed.
 void raw_mark(const std::string& reg_no, const std::string& date, const std::string& status) {
   store::engine::Lease db = store::engine::connect();
-  store::engine::Statement insert(*db, "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
+  store::engine::Statement insert(*db,
+                                  "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
   insert.bind(1, reg_no);
   insert.bind(2, date);
   insert.bind(3, status);
@@ -49,8 +50,8 @@ void raw_mark(const std::string& reg_no, const std::string& date, const std::str
 
 std::vector<std::string> statuses_of(const std::string& reg_no, const std::string& date) {
   store::engine::Lease db = store::engine::connect();
-  store::engine::Statement q(*db,
-                             "SELECT status FROM student_attendance WHERE reg_no = ? AND date = ? ORDER BY id");
+  store::engine::Statement q(
+      *db, "SELECT status FROM student_attendance WHERE reg_no = ? AND date = ? ORDER BY id");
   q.bind(1, reg_no);
   q.bind(2, date);
   std::vector<std::string> out;
@@ -220,10 +221,11 @@ TEST_P(IndividualReport, ListsANullStatusWithoutCountingIt) {
   testsupport::init_test_db();
   // A table made elsewhere, without the not-null rule.
   testsupport::run_sql("DROP TABLE student_attendance");
-  testsupport::run_sql(on_server() ? "CREATE TABLE student_attendance (id BIGSERIAL PRIMARY KEY, reg_no TEXT, "
-                                     "date TEXT, status TEXT, row_id BIGINT GENERATED ALWAYS AS (id) STORED)"
-                                   : "CREATE TABLE student_attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                     "reg_no TEXT, date TEXT, status TEXT)");
+  testsupport::run_sql(on_server()
+                           ? "CREATE TABLE student_attendance (id BIGSERIAL PRIMARY KEY, reg_no TEXT, "
+                             "date TEXT, status TEXT, row_id BIGINT GENERATED ALWAYS AS (id) STORED)"
+                           : "CREATE TABLE student_attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "reg_no TEXT, date TEXT, status TEXT)");
   testsupport::run_sql(
       "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2024-05-02', NULL), "
       "('S1', '2024-05-01', 'L')");
@@ -329,9 +331,10 @@ TEST_P(MarkStudentsAttendance, AFailedMarkKeepsTheMarksBeforeItAndSaysWhichFaile
           "THEN RAISE EXCEPTION 'no marks for S2'; END IF; RETURN NEW; END $$; CREATE TRIGGER refuse_s2 "
           "BEFORE INSERT ON student_attendance FOR EACH ROW EXECUTE FUNCTION refuse_s2()");
     else
-      testsupport::run_sql(std::string("DROP TRIGGER IF EXISTS refuse_s2; CREATE TRIGGER refuse_s2 BEFORE "
-                                       "INSERT ON student_attendance WHEN NEW.reg_no = 'S2' BEGIN SELECT RAISE(") +
-                           c.raise + ", 'no marks for S2'); END;");
+      testsupport::run_sql(
+          std::string("DROP TRIGGER IF EXISTS refuse_s2; CREATE TRIGGER refuse_s2 BEFORE "
+                      "INSERT ON student_attendance WHEN NEW.reg_no = 'S2' BEGIN SELECT RAISE(") +
+          c.raise + ", 'no marks for S2'); END;");
     try {
       store::mark_students_attendance({"S1", "S2", "S3"}, "2024-05-07", "P");
       ADD_FAILURE() << c.raise << ": no failure reported";
@@ -341,7 +344,8 @@ TEST_P(MarkStudentsAttendance, AFailedMarkKeepsTheMarksBeforeItAndSaysWhichFaile
       EXPECT_EQ(e.reg_no, "S2");
       EXPECT_EQ(e.position, 2u);
       EXPECT_EQ(e.kept, c.kept) << c.raise;
-      EXPECT_NE(e.cause.find(on_server() ? "SQLSTATE P0001" : "SQLite::Exception"), std::string::npos) << e.cause;
+      EXPECT_NE(e.cause.find(on_server() ? "SQLSTATE P0001" : "SQLite::Exception"), std::string::npos)
+          << e.cause;
     }
     EXPECT_EQ(marks_of_day("2024-05-07"), c.stored) << c.raise;
   }

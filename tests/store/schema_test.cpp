@@ -232,7 +232,7 @@ TEST(StartUp, RollsBackWhatAKilledWriterLeftHalfDone) {
   // What start-up did before: a connection that may not write cannot read past the journal.
   EXPECT_THROW(
       SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READONLY).execAndGet("SELECT 1 FROM users"),
-      store::Error);
+      SQLite::Exception);
 
   ASSERT_NO_THROW(store::open_database_file());
   EXPECT_FALSE(store::needs_first_run());

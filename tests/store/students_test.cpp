@@ -92,8 +92,9 @@ TEST_P(RegisterOperations, NonConstraintFailuresOfTheInsertReachTheCaller) {
   EXPECT_THROW(store::register_student(student("S1", "Ram")), store::Error);
   EXPECT_THROW(store::register_teacher({"T1", "Hari", "Science", "Lecturer", "", ""}), store::Error);
   EXPECT_THROW(store::add_course("Physics"), store::Error);
-  EXPECT_EQ(testsupport::query_value("SELECT (SELECT COUNT(*) FROM students) + (SELECT COUNT(*) FROM teachers)"),
-            store::Value(std::int64_t{0}));
+  EXPECT_EQ(
+      testsupport::query_value("SELECT (SELECT COUNT(*) FROM students) + (SELECT COUNT(*) FROM teachers)"),
+      store::Value(std::int64_t{0}));
   EXPECT_EQ(testsupport::query_value("SELECT COUNT(*) FROM courses WHERE course_name = 'Physics'"),
             store::Value(std::int64_t{0}));
 }

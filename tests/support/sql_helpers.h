@@ -83,8 +83,8 @@ inline void PrintTo(const StoredFee& f, std::ostream* out) {
 // Every fee entry in invoice number order (a null description reads as empty).
 inline std::vector<StoredFee> stored_fees() {
   store::engine::Lease db = store::engine::connect();
-  store::engine::Statement q(*db,
-                             "SELECT reg_no, amount, description, date, status FROM fees ORDER BY invoice_no");
+  store::engine::Statement q(
+      *db, "SELECT reg_no, amount, description, date, status FROM fees ORDER BY invoice_no");
   std::vector<StoredFee> fees;
   while (q.step()) {
     store::engine::Cells cells(q);
