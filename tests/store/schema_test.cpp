@@ -15,12 +15,34 @@
 #include "store/types.h"
 #include "store/users.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/killed_writer.h"
 #include "tests/support/records.h"
 #include "tests/support/sql_helpers.h"
 #include "tests/support/write_protected.h"
 
 namespace {
+
+// The start-up rules on either engine; the file's own cases (upgrades, damaged and protected files)
+// follow below.
+class FirstRun : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(FirstRun);
+
+TEST_P(FirstRun, AnEmptyStoreAsksUntilAccountsExistAndAMadeOneIsLeftAsItIs) {
+  EXPECT_TRUE(store::needs_first_run());
+  ASSERT_NO_THROW(store::open_database_file());
+  EXPECT_THROW(store::init_db({}), store::Error);  // no passwords to seed with
+  EXPECT_TRUE(store::needs_first_run());
+  testsupport::init_test_db();
+  EXPECT_FALSE(store::needs_first_run());
+  EXPECT_EQ(testsupport::count_rows("users"), 2);
+  EXPECT_EQ(testsupport::count_rows("courses"), 4);
+  ASSERT_NO_THROW(store::init_db({}));
+  EXPECT_EQ(testsupport::count_rows("users"), 2);
+  EXPECT_EQ(store::verify_login("admin", testsupport::kAdminPassword).role, "admin");
+  testsupport::run_sql("DELETE FROM users");
+  EXPECT_TRUE(store::needs_first_run());
+}
 
 std::vector<std::string> strings(SQLite::Database& db, const std::string& sql) {
   SQLite::Statement query(db, sql);
