@@ -109,14 +109,14 @@ class MarkingError : public Error {
  public:
   MarkingError(const std::string& what, std::string stage, std::string reg_no, std::size_t position,
                std::size_t kept, std::string cause);
-  std::string stage;     // "opening the database", "starting the transaction", "marking", "committing"
+  std::string stage;     // "starting the transaction" (with opening the database), "marking", "committing"
   std::string reg_no;    // the student being marked, empty outside "marking"
   std::size_t position;  // 1-based place of reg_no in the list, 0 outside "marking"
   std::size_t kept;      // marks of the list committed before the failure
   std::string cause;     // kind of the original failure, with the engine's result code when known
 };
 
-// Marks every listed student for one date in one BEGIN IMMEDIATE transaction, each as
+// Marks every listed student for one date in one writer's transaction, each as
 // mark_student_attendance would (update every mark of the day, else insert), in list order:
 // (true, "Marked {status}."). When a mark fails, the marks before it are committed and a
 // MarkingError is thrown, so the outcome matches marking the students one by one.

@@ -13,10 +13,14 @@ std::atomic<Durability> g_durability{Durability::extra};
 
 void set_durability(Durability level) { g_durability = level; }
 
-SQLite::Database get_connection() {
-  SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+void configure_file_connection(SQLite::Database& db) {
   wait_for_locks(db.getHandle());
   db.exec(g_durability == Durability::extra ? "PRAGMA synchronous = EXTRA" : "PRAGMA synchronous = FULL");
+}
+
+SQLite::Database get_connection() {
+  SQLite::Database db(kDatabaseFile, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  configure_file_connection(db);
   return db;
 }
 

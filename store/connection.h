@@ -19,4 +19,8 @@ void set_durability(Durability level);
 // on a write-protected database and each write fails with the engine's text.
 SQLite::Database get_connection();
 
+// What every connection to the file sets up: the wait for locks (raising the flag a long import looks
+// for) and the durability of its commits.
+void configure_file_connection(SQLite::Database& db);
+
 }  // namespace store

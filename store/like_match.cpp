@@ -138,9 +138,10 @@ constexpr const char* kFunction = "long_like";
 
 bool like_matches(std::string_view pattern, std::string_view text) { return matches(Pattern(pattern), text); }
 
-std::string like_condition(SQLite::Database& db, const std::string& column, const std::string& parameter,
+std::string like_condition(engine::Connection& db, const std::string& column, const std::string& parameter,
                            const std::string& pattern) {
-  sqlite3* handle = db.getHandle();
+  sqlite3* handle = engine::file_handle(db);
+  if (!handle) return column + " LIKE " + parameter;
   if (pattern.size() <= static_cast<std::size_t>(sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)))
     return column + " LIKE " + parameter;
   if (sqlite3_create_function(handle, kFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,

@@ -5,10 +5,10 @@
 // Such a pattern is matched instead by a function of the connection that reads it as LIKE does, so
 // that any search text finds the same rows whatever its length.
 
-#include <SQLiteCpp/Database.h>
-
 #include <string>
 #include <string_view>
+
+#include "store/engine/engine.h"
 
 namespace store {
 
@@ -17,8 +17,9 @@ namespace store {
 bool like_matches(std::string_view pattern, std::string_view text);
 
 // The SQL condition "`column` LIKE `parameter`" for this pattern: the engine's own LIKE when it takes
-// the pattern, otherwise the same test through like_matches (registered on `db` for this).
-std::string like_condition(SQLite::Database& db, const std::string& column, const std::string& parameter,
+// the pattern, otherwise the same test through like_matches (registered on `db` for this). The server
+// has no such limit: its own LIKE there.
+std::string like_condition(engine::Connection& db, const std::string& column, const std::string& parameter,
                            const std::string& pattern);
 
 }  // namespace store

@@ -1,15 +1,12 @@
 #include "store/receipts.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <cmath>
 
 #include "common/dates.h"
 #include "common/text_forms.h"
-#include "store/columns_in_order.h"
-#include "store/connection.h"
+#include "store/engine/engine.h"
 #include "store/fee_inserts.h"
-#include "store/writes.h"
+#include "store/fees.h"
 
 namespace store {
 namespace {
@@ -31,31 +28,31 @@ struct StudentNow {
   double dues = 0.0;
 };
 
-// The dues as Fee Collection computes them: the course's monthly fee (1500 without a fee row) minus
+// The dues as Fee Collection computes them: the course's monthly fee (the default without a fee row) minus
 // every "Paid" entry of the student.
-std::optional<StudentNow> read_student(SQLite::Database& db, const std::string& reg_no) {
-  SQLite::Statement q(
-      db,
-      "SELECT s.student_name, s.course, s.symbol_no, "
-      "COALESCE((SELECT monthly_fee FROM course_fees WHERE course_name = s.course), 1500.0) - "
-      "COALESCE((SELECT SUM(amount) FROM fees WHERE reg_no = s.reg_no AND status = 'Paid'), "
-      "0.0) "
-      "FROM students s WHERE s.reg_no = ?");
+std::optional<StudentNow> read_student(engine::Connection& db, const std::string& reg_no) {
+  engine::Statement q(db,
+                      "SELECT s.student_name, s.course, s.symbol_no, "
+                      "COALESCE((SELECT monthly_fee FROM course_fees WHERE course_name = s.course), ?2) - "
+                      "COALESCE((SELECT SUM(amount) FROM fees WHERE reg_no = s.reg_no AND status = 'Paid'), "
+                      "0.0) "
+                      "FROM students s WHERE s.reg_no = ?1");
   q.bind(1, reg_no);
-  if (!q.executeStep()) return std::nullopt;
-  ColumnsInOrder cells(q);
+  q.bind(2, kDefaultMonthlyFee);
+  if (!q.step()) return std::nullopt;
+  engine::Cells cells(q);
   StudentNow now{cells.text(), cells.text(), cells.text()};
   now.dues = cells.real();
   return now;
 }
 
-bool number_taken(SQLite::Database& db, const std::string& receipt_no) {
-  SQLite::Statement q(db, "SELECT 1 FROM receipts WHERE receipt_no = ?");
+bool number_taken(engine::Connection& db, const std::string& receipt_no) {
+  engine::Statement q(db, "SELECT 1 FROM receipts WHERE receipt_no = ?");
   q.bind(1, receipt_no);
-  return q.executeStep();
+  return q.step();
 }
 
-void bind_optional(SQLite::Statement& statement, int index, const std::optional<std::int64_t>& value) {
+void bind_optional(engine::Statement& statement, int index, const std::optional<std::int64_t>& value) {
   if (value)
     statement.bind(index, *value);
   else
@@ -104,7 +101,7 @@ ReceiptSaveResult save_receipt(const NewReceipt& in) {
   const std::string today = common::date_text(moment.date);
   const std::string saved_at = common::date_time_24h(moment);
 
-  return write_transaction([&](SQLite::Database& db) -> ReceiptSaveResult {
+  return engine::write_transaction([&](engine::Connection& db) -> ReceiptSaveResult {
     if (number_taken(db, number))
       return refused(ReceiptSaveStatus::number_exists, "Receipt " + number + " exists already.", number);
     const std::optional<StudentNow> student = read_student(db, in.reg_no);
@@ -128,7 +125,7 @@ ReceiptSaveResult save_receipt(const NewReceipt& in) {
     if (in.received > 0) paid = invoices[next++];
     if (in.discount > 0) discounted = invoices[next++];
 
-    SQLite::Statement insert(db, std::string("INSERT INTO receipts (") + kReceiptColumns +
+    engine::Statement insert(db, std::string("INSERT INTO receipts (") + kReceiptColumns +
                                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int i = 0;
     insert.bind(++i, number);
@@ -149,7 +146,7 @@ ReceiptSaveResult save_receipt(const NewReceipt& in) {
     insert.bind(++i, saved_at);
     // The key refuses a number that the check above cannot have missed inside the write lock; should
     // it ever, the fee entries go with the rollback.
-    if (!exec_unless_refused(insert)) throw Error("Receipt " + number + " exists already.");
+    if (!engine::exec_unless_refused(insert)) throw Error("Receipt " + number + " exists already.");
 
     double dues_after = student->dues;
     if (paid) dues_after -= in.received;
@@ -158,22 +155,22 @@ ReceiptSaveResult save_receipt(const NewReceipt& in) {
 }
 
 std::string next_receipt_number() {
-  SQLite::Database db = get_connection();
+  engine::Lease db = engine::connect();
   // The largest by value: more significant digits first, then the digits themselves.
-  SQLite::Statement q(
-      db,
+  engine::Statement q(
+      *db,
       "SELECT receipt_no FROM receipts WHERE receipt_no <> '' AND receipt_no NOT GLOB '*[^0-9]*' "
       "ORDER BY length(ltrim(receipt_no, '0')) DESC, ltrim(receipt_no, '0') DESC LIMIT 1");
-  if (!q.executeStep()) return kFirstReceiptNumber;
-  return plus_one(q.getColumn(0).getString());
+  if (!q.step()) return kFirstReceiptNumber;
+  return plus_one(engine::Cells(q).text());
 }
 
 std::optional<Receipt> get_receipt(const std::string& receipt_no) {
-  SQLite::Database db = get_connection();
-  SQLite::Statement q(db, std::string("SELECT ") + kReceiptColumns + " FROM receipts WHERE receipt_no = ?");
+  engine::Lease db = engine::connect();
+  engine::Statement q(*db, std::string("SELECT ") + kReceiptColumns + " FROM receipts WHERE receipt_no = ?");
   q.bind(1, receipt_no);
-  if (!q.executeStep()) return std::nullopt;
-  ColumnsInOrder cells(q);
+  if (!q.step()) return std::nullopt;
+  engine::Cells cells(q);
   Receipt r;
   r.receipt_no = cells.text();
   r.receipt_date = cells.text();
@@ -198,13 +195,13 @@ std::optional<Receipt> get_receipt(const std::string& receipt_no) {
 }
 
 std::vector<ReceiptListingRow> get_all_receipts() {
-  SQLite::Database db = get_connection();
-  SQLite::Statement q(db,
+  engine::Lease db = engine::connect();
+  engine::Statement q(*db,
                       "SELECT receipt_no, receipt_date, reg_no, student_name, received, discount, saved_by "
                       "FROM receipts ORDER BY saved_at DESC, rowid DESC");
   std::vector<ReceiptListingRow> rows;
-  while (q.executeStep()) {
-    ColumnsInOrder cells(q);
+  while (q.step()) {
+    engine::Cells cells(q);
     rows.push_back(
         {cells.text(), cells.text(), cells.text(), cells.text(), cells.real(), cells.real(), cells.text()});
   }

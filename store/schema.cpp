@@ -1,16 +1,15 @@
 #include "store/schema.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "store/connection.h"
+#include "store/engine/engine.h"
+#include "store/engine/server_schema.h"
 #include "store/password_hash.h"
 #include "store/tables.h"
 #include "store/types.h"
-#include "store/writes.h"
 
 namespace store {
 namespace {
@@ -82,20 +81,20 @@ constexpr const char* kIndexes[] = {
 
 constexpr const char* kDefaultCourses[] = {"web devlopment", "Arts", "Commerce", "Management"};
 
-void run_group(SQLite::Database& db, const auto& statements) {
+void run_group(engine::Connection& db, const auto& statements) {
   for (const char* sql : statements) {
     try {
       db.exec(sql);
-    } catch (const SQLite::Exception&) {
+    } catch (const engine::Failure&) {
       return;
     }
   }
 }
 
-std::int64_t count_rows(SQLite::Database& db, const char* table) {
-  SQLite::Statement query(db, std::string("SELECT COUNT(*) FROM ") + table);
-  query.executeStep();
-  return query.getColumn(0).getInt64();
+std::int64_t count_rows(engine::Connection& db, const char* table) {
+  engine::Statement query(db, std::string("SELECT COUNT(*) FROM ") + table);
+  query.step();
+  return engine::Cells(query).whole();
 }
 
 // The name after "IF NOT EXISTS " or "ADD COLUMN " in one of the statements above.
@@ -109,18 +108,26 @@ std::string created_name(std::string_view sql) {
   throw Error("no name in: " + std::string(sql));
 }
 
-bool has_row(SQLite::Database& db, const char* sql, const std::string& name) {
-  SQLite::Statement query(db, sql);
+bool has_row(engine::Connection& db, const char* sql, const std::string& name) {
+  engine::Statement query(db, sql);
   query.bind(1, name);
-  return query.executeStep();
+  return query.step();
+}
+
+// Whether the server database has the table yet.
+bool server_has_table(engine::Connection& db, const char* table) {
+  engine::Statement query(db, "SELECT to_regclass(?) IS NOT NULL");
+  query.bind(1, table);
+  query.step();
+  return engine::Cells(query).whole() != 0;
 }
 
 // True when every statement of init_db would change nothing: each table and index exists, each upgrade
 // group's first column is there (so the group stops at once), and accounts and courses have rows.
-bool complete(SQLite::Database& db) {
+bool complete(engine::Connection& db) {
   const auto tables_exist = [&](const auto& statements) {
     for (const char* sql : statements)
-      if (!find_table(db.getHandle(), created_name(sql))) return false;
+      if (!find_table(engine::file_handle(db), created_name(sql))) return false;
     return true;
   };
   if (!tables_exist(kCreateBefore) || !tables_exist(kCreateAfter)) return false;
@@ -135,59 +142,73 @@ bool complete(SQLite::Database& db) {
   return count_rows(db, "users") > 0 && count_rows(db, "courses") > 0;
 }
 
+// Seeds the accounts and courses of an empty database inside the caller's transaction.
+void seed(engine::Connection& db, const FirstRunSettings& settings) {
+  if (count_rows(db, "users") == 0) {
+    // There is no built-in password: seeding needs the ones the operator gave at first run.
+    if (settings.admin_password.empty() || settings.teacher_password.empty())
+      throw Error("The initial passwords of \"admin\" and \"teacher\" are needed to create the accounts.");
+    engine::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
+    const std::pair<const char*, const std::string*> accounts[] = {{"admin", &settings.admin_password},
+                                                                   {"teacher", &settings.teacher_password}};
+    for (const auto& [name, password] : accounts) {
+      insert.bind(1, name);
+      insert.bind(2, password_hash(*password));
+      insert.bind(3, name);
+      insert.exec();
+    }
+  }
+  if (count_rows(db, "courses") == 0) {
+    engine::Statement insert(db, "INSERT INTO courses (course_name) VALUES (?)");
+    for (const char* course : kDefaultCourses) {
+      insert.bind(1, course);
+      insert.exec();
+    }
+  }
+}
+
 }  // namespace
 
 void open_database_file() {
+  engine::Lease db = engine::connect();
   // Opening reads nothing yet: the first read is what finds a file that is no database, and what rolls
   // back a journal that a killed writer left (the connection may write whenever the file allows it).
-  SQLite::Database db = get_connection();
-  count_rows(db, "sqlite_master");
+  // On the server, connecting is the test.
+  if (db->kind() == engine::Kind::file) count_rows(*db, "sqlite_master");
 }
 
 bool needs_first_run() {
-  if (!std::filesystem::exists(kDatabaseFile)) return true;
-  SQLite::Database db = get_connection();
-  if (!find_table(db.getHandle(), "users")) return true;
-  return count_rows(db, "users") == 0;
+  if (engine::chosen_kind() == engine::Kind::file && !std::filesystem::exists(kDatabaseFile)) return true;
+  engine::Lease db = engine::connect();
+  if (db->kind() == engine::Kind::server) {
+    if (!server_has_table(*db, "users")) return true;
+  } else if (!find_table(engine::file_handle(*db), "users")) {
+    return true;
+  }
+  return count_rows(*db, "users") == 0;
 }
 
 void init_db(const FirstRunSettings& settings) {
-  {
-    SQLite::Database db = get_connection();
-    // A complete database is left untouched, so that a write-protected one still starts.
-    if (complete(db)) return;
-    for (const char* sql : kCreateBefore) db.exec(sql);
-    run_group(db, kUpgradeGroup1);
-    run_group(db, kUpgradeGroup2);
-    for (const char* sql : kCreateAfter) db.exec(sql);
-    for (const char* sql : kIndexes) db.exec(sql);
+  if (engine::chosen_kind() == engine::Kind::server) {
+    // Tables, upgrades and seeding in one writer's transaction: two desks starting at once take turns,
+    // and the second finds everything made.
+    engine::write_transaction([&](engine::Connection& db) {
+      engine::make_server_schema(db);
+      seed(db, settings);
+    });
+    return;
   }
-
-  write_transaction([&](SQLite::Database& db) {
-    if (count_rows(db, "users") == 0) {
-      // There is no built-in password: seeding needs the ones the operator gave at first run.
-      if (settings.admin_password.empty() || settings.teacher_password.empty())
-        throw Error("The initial passwords of \"admin\" and \"teacher\" are needed to create the accounts.");
-      SQLite::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
-      const std::pair<const char*, const std::string*> accounts[] = {{"admin", &settings.admin_password},
-                                                                     {"teacher", &settings.teacher_password}};
-      for (const auto& [name, password] : accounts) {
-        insert.bind(1, name);
-        insert.bind(2, password_hash(*password));
-        insert.bind(3, name);
-        insert.exec();
-        insert.reset();
-      }
-    }
-    if (count_rows(db, "courses") == 0) {
-      SQLite::Statement insert(db, "INSERT INTO courses (course_name) VALUES (?)");
-      for (const char* course : kDefaultCourses) {
-        insert.bind(1, course);
-        insert.exec();
-        insert.reset();
-      }
-    }
-  });
+  {
+    engine::Lease db = engine::connect();
+    // A complete database is left untouched, so that a write-protected one still starts.
+    if (complete(*db)) return;
+    for (const char* sql : kCreateBefore) db->exec(sql);
+    run_group(*db, kUpgradeGroup1);
+    run_group(*db, kUpgradeGroup2);
+    for (const char* sql : kCreateAfter) db->exec(sql);
+    for (const char* sql : kIndexes) db->exec(sql);
+  }
+  engine::write_transaction([&](engine::Connection& db) { seed(db, settings); });
 }
 
 }  // namespace store

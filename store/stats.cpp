@@ -1,13 +1,10 @@
 #include "store/stats.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <algorithm>
 
 #include "common/dates.h"
 #include "common/text_forms.h"
-#include "store/columns_in_order.h"
-#include "store/connection.h"
+#include "store/engine/engine.h"
 
 namespace store {
 namespace {
@@ -22,16 +19,16 @@ Series whole_series(std::vector<std::string> labels, std::initializer_list<std::
 
 DashboardStats get_dashboard_stats() {
   const std::string today = common::date_text(common::today_local());
-  SQLite::Database db = get_connection();
+  engine::Lease db = engine::connect();
   // The sum runs over the entries in storage order, not student by student through the index by
   // status, whose order could change its last bits.
-  SQLite::Statement q(db,
+  engine::Statement q(*db,
                       "SELECT (SELECT COUNT(*) FROM students), "
                       "(SELECT COALESCE(SUM(amount), 0.0) FROM fees NOT INDEXED WHERE status = 'Paid'), "
                       "(SELECT COUNT(*) FROM student_attendance WHERE date = ? AND status = 'P')");
   q.bind(1, today);
-  q.executeStep();
-  ColumnsInOrder cells(q);
+  q.step();
+  engine::Cells cells(q);
   DashboardStats stats;
   stats.total_students = cells.whole();
   stats.total_fees = cells.real();
@@ -44,17 +41,17 @@ DashboardStats get_dashboard_stats() {
 }
 
 Series get_monthly_revenue_stats() {
-  SQLite::Database db = get_connection();
-  // NULL (no readable month) sorts below every month text, so descending puts it after them. Each
-  // month's sum in storage order, as in the Dashboard's total.
-  SQLite::Statement q(
-      db,
+  engine::Lease db = engine::connect();
+  // No readable month (null) goes after the months, said explicitly: the engines sort null at opposite
+  // ends. Each month's sum in storage order, as in the Dashboard's total.
+  engine::Statement q(
+      *db,
       "SELECT strftime('%m', date) AS month, SUM(amount) FROM fees NOT INDEXED WHERE status = 'Paid' "
-      "GROUP BY month ORDER BY month DESC LIMIT 6");
+      "GROUP BY month ORDER BY month DESC NULLS LAST LIMIT 6");
   Series months;
   std::optional<Value> unreadable;
-  while (q.executeStep()) {
-    ColumnsInOrder cells(q);
+  while (q.step()) {
+    engine::Cells cells(q);
     const std::optional<std::string> month = cells.optional_text();
     if (!month) {
       unreadable = cells.value();
@@ -76,12 +73,12 @@ Series get_monthly_revenue_stats() {
 }
 
 Series get_class_wise_student_count() {
-  SQLite::Database db = get_connection();
-  SQLite::Statement q(
-      db, "SELECT course, COUNT(*) AS n FROM students GROUP BY course ORDER BY n DESC, MIN(rowid)");
+  engine::Lease db = engine::connect();
+  engine::Statement q(
+      *db, "SELECT course, COUNT(*) AS n FROM students GROUP BY course ORDER BY n DESC, MIN(rowid)");
   Series series;
-  while (q.executeStep()) {
-    ColumnsInOrder cells(q);
+  while (q.step()) {
+    engine::Cells cells(q);
     series.labels.push_back(common::cut(cells.text(), 10));
     series.values.emplace_back(cells.whole());
   }

@@ -1,11 +1,7 @@
 #include "store/students.h"
 
-#include <SQLiteCpp/Statement.h>
-
-#include "store/columns_in_order.h"
-#include "store/connection.h"
+#include "store/engine/engine.h"
 #include "store/like_match.h"
-#include "store/writes.h"
 
 namespace store {
 namespace {
@@ -14,15 +10,8 @@ constexpr const char* kStudentColumns =
     "reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, student_number, photo, "
     "address, see_year, see_grade, father_name, mother_name, emergency_contact";
 
-void bind_optional(SQLite::Statement& statement, int index, const std::optional<std::string>& text) {
-  if (text)
-    statement.bind(index, *text);
-  else
-    statement.bind(index);
-}
-
 // The fourteen columns after reg_no, from the given parameter index on, in column order.
-void bind_fields_after_reg_no(SQLite::Statement& statement, int first, const StudentRecord& s) {
+void bind_fields_after_reg_no(engine::Statement& statement, int first, const StudentRecord& s) {
   statement.bind(first, s.admission_no);
   statement.bind(first + 1, s.symbol_no);
   statement.bind(first + 2, s.academic_year);
@@ -30,17 +19,17 @@ void bind_fields_after_reg_no(SQLite::Statement& statement, int first, const Stu
   statement.bind(first + 4, s.gender);
   statement.bind(first + 5, s.course);
   statement.bind(first + 6, s.student_number);
-  bind_optional(statement, first + 7, s.photo);
+  statement.bind(first + 7, s.photo);
   statement.bind(first + 8, s.address);
-  bind_optional(statement, first + 9, s.see_year);
-  bind_optional(statement, first + 10, s.see_grade);
-  bind_optional(statement, first + 11, s.father_name);
-  bind_optional(statement, first + 12, s.mother_name);
-  bind_optional(statement, first + 13, s.emergency_contact);
+  statement.bind(first + 9, s.see_year);
+  statement.bind(first + 10, s.see_grade);
+  statement.bind(first + 11, s.father_name);
+  statement.bind(first + 12, s.mother_name);
+  statement.bind(first + 13, s.emergency_contact);
 }
 
-StudentRecord read_student(const SQLite::Statement& q) {
-  ColumnsInOrder cells(q);
+StudentRecord read_student(const engine::Statement& q) {
+  engine::Cells cells(q);
   StudentRecord s;
   s.reg_no = cells.text();
   s.admission_no = cells.text();
@@ -65,20 +54,20 @@ std::string contains_pattern(const std::string& query) { return "%" + query + "%
 }  // namespace
 
 Outcome register_student(const StudentRecord& student) {
-  return write_transaction([&](SQLite::Database& db) -> Outcome {
-    SQLite::Statement insert(db, std::string("INSERT INTO students (") + kStudentColumns +
+  return engine::write_transaction([&](engine::Connection& db) -> Outcome {
+    engine::Statement insert(db, std::string("INSERT INTO students (") + kStudentColumns +
                                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, student.reg_no);
     bind_fields_after_reg_no(insert, 2, student);
-    if (!exec_unless_refused(insert)) return {false, "Registration No already exists."};
+    if (!engine::exec_unless_refused(insert)) return {false, "Registration No already exists."};
     return {true, "Student registered successfully."};
   });
 }
 
 Outcome update_student(const StudentRecord& student) {
   try {
-    write_transaction([&](SQLite::Database& db) {
-      SQLite::Statement update(db,
+    engine::write_transaction([&](engine::Connection& db) {
+      engine::Statement update(db,
                                "UPDATE students SET admission_no = ?, symbol_no = ?, academic_year = ?, "
                                "student_name = ?, gender = ?, course = ?, student_number = ?, photo = ?, "
                                "address = ?, see_year = ?, see_grade = ?, father_name = ?, mother_name = ?, "
@@ -95,10 +84,10 @@ Outcome update_student(const StudentRecord& student) {
 
 Outcome delete_student(const std::string& reg_no) {
   try {
-    write_transaction([&](SQLite::Database& db) {
+    engine::write_transaction([&](engine::Connection& db) {
       for (const char* sql : {"DELETE FROM student_attendance WHERE reg_no = ?",
                               "DELETE FROM fees WHERE reg_no = ?", "DELETE FROM students WHERE reg_no = ?"}) {
-        SQLite::Statement remove(db, sql);
+        engine::Statement remove(db, sql);
         remove.bind(1, reg_no);
         remove.exec();
       }
@@ -110,46 +99,47 @@ Outcome delete_student(const std::string& reg_no) {
 }
 
 std::vector<StudentSearchRow> search_students(const std::string& query) {
-  SQLite::Database db = get_connection();
+  engine::Lease db = engine::connect();
   const std::string pattern = contains_pattern(query);
   std::string sql =
       "SELECT reg_no, admission_no, student_name, gender, course, student_number FROM students ";
   if (!query.empty())
-    sql += "WHERE " + like_condition(db, "reg_no", "?1", pattern) + " OR " +
-           like_condition(db, "student_name", "?1", pattern) + " ";
-  SQLite::Statement q(db, sql + "ORDER BY rowid");
+    sql += "WHERE " + like_condition(*db, "reg_no", "?1", pattern) + " OR " +
+           like_condition(*db, "student_name", "?1", pattern) + " ";
+  engine::Statement q(*db, sql + "ORDER BY rowid");
   if (!query.empty()) q.bind(1, pattern);
   std::vector<StudentSearchRow> rows;
-  while (q.executeStep()) {
-    ColumnsInOrder cells(q);
+  while (q.step()) {
+    engine::Cells cells(q);
     rows.push_back({cells.text(), cells.text(), cells.text(), cells.text(), cells.text(), cells.text()});
   }
   return rows;
 }
 
 StudentSearchPage search_students_page(const std::string& query, std::int64_t after, std::size_t limit) {
-  SQLite::Database db = get_connection();
+  engine::Lease db = engine::connect();
   const std::string pattern = contains_pattern(query);
   std::string sql =
       "SELECT rowid, reg_no, admission_no, student_name, gender, course, student_number FROM students "
-      "WHERE rowid > ?2 ";
+      "WHERE rowid > ?1 ";
+  // Parameters numbered without gaps: the server must know the type of every one it is given.
   if (!query.empty())
-    sql += "AND (" + like_condition(db, "reg_no", "?1", pattern) + " OR " +
-           like_condition(db, "student_name", "?1", pattern) + ") ";
+    sql += "AND (" + like_condition(*db, "reg_no", "?3", pattern) + " OR " +
+           like_condition(*db, "student_name", "?3", pattern) + ") ";
   // One row more than asked tells whether another page follows.
-  SQLite::Statement q(db, sql + "ORDER BY rowid LIMIT ?3");
-  if (!query.empty()) q.bind(1, pattern);
-  q.bind(2, after);
-  q.bind(3, static_cast<std::int64_t>(limit) + 1);
+  engine::Statement q(*db, sql + "ORDER BY rowid LIMIT ?2");
+  q.bind(1, after);
+  q.bind(2, static_cast<std::int64_t>(limit) + 1);
+  if (!query.empty()) q.bind(3, pattern);
   StudentSearchPage page;
   page.next = after;
   page.rows.reserve(limit);
-  while (q.executeStep()) {
+  while (q.step()) {
     if (page.rows.size() == limit) {
       page.done = false;
       break;
     }
-    ColumnsInOrder cells(q);
+    engine::Cells cells(q);
     page.next = cells.whole();
     page.rows.push_back({cells.text(), cells.text(), cells.text(), cells.text(), cells.text(), cells.text()});
   }
@@ -157,38 +147,39 @@ StudentSearchPage search_students_page(const std::string& query, std::int64_t af
 }
 
 std::vector<StudentBasic> get_all_student_basics() {
-  SQLite::Database db = get_connection();
-  SQLite::Statement q(db, "SELECT reg_no, student_name FROM students ORDER BY rowid");
+  engine::Lease db = engine::connect();
+  engine::Statement q(*db, "SELECT reg_no, student_name FROM students ORDER BY rowid");
   std::vector<StudentBasic> rows;
-  while (q.executeStep()) {
-    ColumnsInOrder cells(q);
+  while (q.step()) {
+    engine::Cells cells(q);
     rows.push_back({cells.text(), cells.text()});
   }
   return rows;
 }
 
 std::optional<StudentRecord> get_student(const std::string& reg_no) {
-  SQLite::Database db = get_connection();
-  SQLite::Statement q(db, std::string("SELECT ") + kStudentColumns + " FROM students WHERE reg_no = ?");
+  engine::Lease db = engine::connect();
+  engine::Statement q(*db, std::string("SELECT ") + kStudentColumns + " FROM students WHERE reg_no = ?");
   q.bind(1, reg_no);
-  if (!q.executeStep()) return std::nullopt;
+  if (!q.step()) return std::nullopt;
   return read_student(q);
 }
 
 std::optional<StudentRecord> find_student(const std::string& query) {
-  SQLite::Database db = get_connection();
+  engine::Lease db = engine::connect();
   const std::string pattern = contains_pattern(query);
-  SQLite::Statement q(db, std::string("SELECT ") + kStudentColumns + " FROM students WHERE reg_no = ?1 OR " +
-                              like_condition(db, "student_name", "?2", pattern) + " ORDER BY rowid LIMIT 1");
+  engine::Statement q(*db, std::string("SELECT ") + kStudentColumns + " FROM students WHERE reg_no = ?1 OR " +
+                               like_condition(*db, "student_name", "?2", pattern) +
+                               " ORDER BY rowid LIMIT 1");
   q.bind(1, query);
   q.bind(2, pattern);
-  if (!q.executeStep()) return std::nullopt;
+  if (!q.step()) return std::nullopt;
   return read_student(q);
 }
 
 Outcome register_teacher(const TeacherRecord& teacher) {
-  return write_transaction([&](SQLite::Database& db) -> Outcome {
-    SQLite::Statement insert(
+  return engine::write_transaction([&](engine::Connection& db) -> Outcome {
+    engine::Statement insert(
         db,
         "INSERT INTO teachers (teacher_id, name, department, designation, contact, email) "
         "VALUES (?, ?, ?, ?, ?, ?)");
@@ -196,21 +187,21 @@ Outcome register_teacher(const TeacherRecord& teacher) {
     insert.bind(2, teacher.name);
     insert.bind(3, teacher.department);
     insert.bind(4, teacher.designation);
-    bind_optional(insert, 5, teacher.contact);
-    bind_optional(insert, 6, teacher.email);
-    if (!exec_unless_refused(insert)) return {false, "Teacher ID already exists."};
+    insert.bind(5, teacher.contact);
+    insert.bind(6, teacher.email);
+    if (!engine::exec_unless_refused(insert)) return {false, "Teacher ID already exists."};
     return {true, "Teacher registered successfully."};
   });
 }
 
 std::vector<TeacherRecord> get_all_teachers() {
-  SQLite::Database db = get_connection();
-  SQLite::Statement q(db,
+  engine::Lease db = engine::connect();
+  engine::Statement q(*db,
                       "SELECT teacher_id, name, department, designation, contact, email FROM teachers "
                       "ORDER BY rowid");
   std::vector<TeacherRecord> rows;
-  while (q.executeStep()) {
-    ColumnsInOrder cells(q);
+  while (q.step()) {
+    engine::Cells cells(q);
     rows.push_back({cells.text(), cells.text(), cells.text(), cells.text(), cells.optional_text(),
                     cells.optional_text()});
   }

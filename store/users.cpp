@@ -1,14 +1,10 @@
 #include "store/users.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <exception>
 
 #include "common/text_forms.h"
-#include "store/columns_in_order.h"
-#include "store/connection.h"
+#include "store/engine/engine.h"
 #include "store/password_hash.h"
-#include "store/writes.h"
 
 namespace store {
 namespace {
@@ -26,8 +22,8 @@ std::string comparable(const std::string& username) {
 void upgrade_digest(const std::string& username, const std::string& digest, std::string_view password) {
   try {
     const std::string hash = password_hash(password);
-    write_transaction([&](SQLite::Database& db) {
-      SQLite::Statement update(db, "UPDATE users SET password = ? WHERE username = ? AND password = ?");
+    engine::write_transaction([&](engine::Connection& db) {
+      engine::Statement update(db, "UPDATE users SET password = ? WHERE username = ? AND password = ?");
       update.bind(1, hash);
       update.bind(2, username);
       update.bind(3, digest);
@@ -45,11 +41,11 @@ LoginResult verify_login(const std::string& username, const std::string& passwor
   };
   std::vector<Account> accounts;
   {
-    SQLite::Database db = get_connection();
-    SQLite::Statement query(db, "SELECT password, role FROM users WHERE username = ? ORDER BY rowid");
+    engine::Lease db = engine::connect();
+    engine::Statement query(*db, "SELECT password, role FROM users WHERE username = ? ORDER BY rowid");
     query.bind(1, username);
-    while (query.executeStep()) {
-      ColumnsInOrder cells(query);
+    while (query.step()) {
+      engine::Cells cells(query);
       Account account;
       account.stored = cells.text();
       account.role = cells.text();
@@ -75,28 +71,28 @@ Outcome create_user(const std::string& username, const std::string& password, co
   if (wanted.empty()) return {false, "Username cannot be empty."};
   // Hashed before the write lock is taken: it takes a noticeable fraction of a second.
   const std::string hash = password_hash(password);
-  return write_transaction([&](SQLite::Database& db) -> Outcome {
-    SQLite::Statement names(db, "SELECT username FROM users ORDER BY rowid");
-    while (names.executeStep()) {
-      const std::string existing = ColumnsInOrder(names).text();
+  return engine::write_transaction([&](engine::Connection& db) -> Outcome {
+    engine::Statement names(db, "SELECT username FROM users ORDER BY rowid");
+    while (names.step()) {
+      const std::string existing = engine::Cells(names).text();
       if (existing == username) return {false, "Username already exists."};
       if (comparable(existing) == wanted) return {false, "Username already exists as \"" + existing + "\"."};
     }
-    SQLite::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
+    engine::Statement insert(db, "INSERT INTO users (username, password, role) VALUES (?, ?, ?)");
     insert.bind(1, username);
     insert.bind(2, hash);
     insert.bind(3, role);
-    if (!exec_unless_refused(insert)) return {false, "Username already exists."};
+    if (!engine::exec_unless_refused(insert)) return {false, "Username already exists."};
     return {true, "User created."};
   });
 }
 
 std::vector<UserRow> get_all_users() {
-  SQLite::Database db = get_connection();
-  SQLite::Statement query(db, "SELECT username, role FROM users ORDER BY rowid");
+  engine::Lease db = engine::connect();
+  engine::Statement query(*db, "SELECT username, role FROM users ORDER BY rowid");
   std::vector<UserRow> rows;
-  while (query.executeStep()) {
-    ColumnsInOrder cells(query);
+  while (query.step()) {
+    engine::Cells cells(query);
     rows.push_back({cells.text(), cells.text()});
   }
   return rows;
@@ -104,8 +100,8 @@ std::vector<UserRow> get_all_users() {
 
 Outcome update_user_password(const std::string& username, const std::string& new_password) {
   const std::string hash = password_hash(new_password);
-  write_transaction([&](SQLite::Database& db) {
-    SQLite::Statement update(db, "UPDATE users SET password = ? WHERE username = ?");
+  engine::write_transaction([&](engine::Connection& db) {
+    engine::Statement update(db, "UPDATE users SET password = ? WHERE username = ?");
     update.bind(1, hash);
     update.bind(2, username);
     update.exec();
@@ -115,8 +111,8 @@ Outcome update_user_password(const std::string& username, const std::string& new
 
 Outcome delete_user(const std::string& username) {
   if (username == "admin") return {false, "Cannot delete root admin."};
-  write_transaction([&](SQLite::Database& db) {
-    SQLite::Statement remove(db, "DELETE FROM users WHERE username = ?");
+  engine::write_transaction([&](engine::Connection& db) {
+    engine::Statement remove(db, "DELETE FROM users WHERE username = ?");
     remove.bind(1, username);
     remove.exec();
   });

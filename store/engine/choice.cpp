@@ -1,6 +1,7 @@
 // Which store this process uses, and the connection each operation gets.
 
 #include <ini.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -27,6 +28,7 @@ struct ThreadServer {
   std::unique_ptr<Connection> connection;
   std::string uri;
   unsigned generation = 0;
+  pid_t process = 0;
 };
 thread_local ThreadServer t_server;
 
@@ -71,6 +73,7 @@ void forget_choice() {
     g_choice = {};
   }
   ++g_generation;
+  if (t_server.connection && t_server.process != getpid()) static_cast<void>(t_server.connection.release());
   t_server = {};
 }
 
@@ -79,8 +82,12 @@ Lease connect() {
   if (!server) return Lease(open_file(kDatabaseFile), nullptr);
   ThreadServer& mine = t_server;
   const unsigned generation = g_generation.load();
+  // A forked process shares its parent's socket: closing the connection here would end the parent's
+  // session, so the child leaves it alone and opens its own.
+  if (mine.connection && mine.process != getpid()) static_cast<void>(mine.connection.release());
   if (!mine.connection || mine.uri != *server || mine.generation != generation) {
     mine.connection.reset();
+    mine.process = getpid();
     mine.connection = open_server(*server);
     mine.uri = *server;
     mine.generation = generation;

@@ -180,6 +180,10 @@ std::string glob_regex(const std::string& literal) {
   return "'" + out + "$'";
 }
 
+bool is_by(const std::vector<Token>& tokens, std::size_t i) {
+  return i < tokens.size() && is(tokens[i], "by");
+}
+
 struct Upsert {
   std::string clause;
 };
@@ -302,6 +306,11 @@ ServerSql server_dialect(const std::string& sql) {
         cast_parens.push_back(true);
         i = j;
       }
+    } else if (is(t, "indexed") && is_by(tokens, next_sig(tokens, i))) {
+      i = next_sig(tokens, next_sig(tokens, i));  // the planner chooses its own indexes
+    } else if (is(t, "not") && next_sig(tokens, i) < tokens.size() &&
+               is(tokens[next_sig(tokens, i)], "indexed")) {
+      i = next_sig(tokens, i);
     } else if (is(t, "rowid")) {
       emit("row_id");
     } else if (is_punct(t, "(")) {

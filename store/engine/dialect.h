@@ -15,6 +15,7 @@
 //   '±N day(s)', '±N month(s)', '±N year(s)' and 'start of month' and the formats %Y, %m, %d, %%;
 // - `typeof(x)` gives SQLite's names ('integer', 'real', 'text', 'null', 'blob');
 // - `ifnull(` becomes `COALESCE(`;
+// - `INDEXED BY name` and `NOT INDEXED` (hints to SQLite's planner) are left out;
 // - `CAST(x AS REAL)` and `CAST(x AS INTEGER)` become double precision and bigint.
 // Left as written, because both engines agree: `||`, whole-number division (7 / 2 = 3, -7 / 2 = -3),
 // COALESCE, SUM, COUNT, length, ltrim, substr, LIMIT.

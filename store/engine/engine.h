@@ -33,6 +33,8 @@
 
 #include "store/types.h"
 
+struct sqlite3;
+
 namespace store::engine {
 
 enum class Kind { file, server };
@@ -41,15 +43,20 @@ enum class Kind { file, server };
 // may be) is told apart so that an operation can turn it into its fixed message.
 class Failure : public Error {
  public:
-  Failure(const std::string& message, bool constraint_refusal, bool connection_lost = false)
-      : Error(message), constraint_(constraint_refusal), lost_(connection_lost) {}
+  Failure(const std::string& message, bool constraint_refusal, bool connection_lost = false,
+          std::string cause = {})
+      : Error(message), constraint_(constraint_refusal), lost_(connection_lost), cause_(std::move(cause)) {}
   bool constraint_refusal() const { return constraint_; }
   // The server could not be reached or dropped the connection; the next operation tries again.
   bool connection_lost() const { return lost_; }
+  // The engine's kind of failure with its code when known ("SQLite::Exception, result code 19 (...)",
+  // "PostgreSQL, SQLSTATE 23505"), for reports.
+  const std::string& cause() const { return cause_; }
 
  private:
   bool constraint_;
   bool lost_;
+  std::string cause_;
 };
 
 // What an engine does with one prepared statement; parameters are numbered from 1, cells from 0.
@@ -167,6 +174,9 @@ std::unique_ptr<Connection> open_file(const std::string& path);
 std::unique_ptr<Connection> open_server(const std::string& uri);
 // A server connection found broken by an earlier statement is opened again; the file's never breaks.
 void revive_if_broken(Connection& db);
+// The file engine's own handle, for what only SQLite has (functions of the connection, its catalogue);
+// nothing on the server.
+sqlite3* file_handle(Connection& db);
 
 // The settings file in the working directory, and what it names.
 inline constexpr const char* kSettingsFile = "orvinta.ini";

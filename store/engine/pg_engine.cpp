@@ -194,7 +194,8 @@ class PgConnection final : public Connection {
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const bool constraint = state && std::strncmp(state, "23", 2) == 0;
-    return Failure(primary ? primary : trimmed(PQerrorMessage(conn_)), constraint);
+    return Failure(primary ? primary : trimmed(PQerrorMessage(conn_)), constraint, false,
+                   std::string("PostgreSQL, SQLSTATE ") + (state ? state : "unknown"));
   }
 
  private:

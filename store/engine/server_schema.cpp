@@ -68,6 +68,8 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_student_attendance_reg_date ON student_attendance (reg_no, date)",
     "CREATE INDEX IF NOT EXISTS idx_fees_reg_no ON fees (reg_no)",
     "CREATE INDEX IF NOT EXISTS idx_fees_date ON fees (date)",
+    "CREATE INDEX IF NOT EXISTS idx_fees_status_reg_invoice ON fees (status, reg_no, invoice_no, amount)",
+    "CREATE INDEX IF NOT EXISTS idx_students_reg_name ON students (reg_no, student_name)",
 };
 
 // SQLite's date reading and the modifiers the store uses, so that both engines compute the same
@@ -186,6 +188,11 @@ std::optional<ServerTable> server_table(const std::string& name) {
 
 void create_server_schema(Connection& db) {
   Transaction transaction(db);
+  make_server_schema(db);
+  transaction.commit();
+}
+
+void make_server_schema(Connection& db) {
   const std::vector<TableDdl> tables = tables_in_order();
   auto create = [&](const TableDdl& table) {
     db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (" + table.columns + ")");
@@ -196,7 +203,6 @@ void create_server_schema(Connection& db) {
   for (std::size_t i = 4; i < tables.size(); ++i) create(tables[i]);
   for (const char* sql : kIndexes) db.exec(sql);
   for (const char* sql : kFunctions) db.exec(sql);
-  transaction.commit();
 }
 
 }  // namespace store::engine

@@ -13,6 +13,8 @@ namespace store::engine {
 // dialect calls), upgrades `students` by the file's rules, and changes nothing that exists. Two desks
 // starting at once take turns.
 void create_server_schema(Connection& db);
+// The same inside the caller's writer's transaction.
+void make_server_schema(Connection& db);
 
 struct ServerTable {
   std::string name;

@@ -5,13 +5,16 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "store/connection.h"
 #include "store/engine/engine.h"
 
 namespace store::engine {
 namespace {
 
 Failure failure_of(const SQLite::Exception& e) {
-  return Failure(e.what(), (e.getErrorCode() & 0xff) == SQLITE_CONSTRAINT);
+  return Failure(e.what(), (e.getErrorCode() & 0xff) == SQLITE_CONSTRAINT, false,
+                 "SQLite::Exception, result code " + std::to_string(e.getExtendedErrorCode()) + " (" +
+                     e.getErrorStr() + ")");
 }
 
 class SqliteStatement final : public StatementImpl {
@@ -100,7 +103,7 @@ class SqliteConnection final : public Connection {
  public:
   explicit SqliteConnection(const std::string& path) try
       : path_(path), db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
-    db_.setBusyTimeout(5000);
+    configure_file_connection(db_);
   } catch (const SQLite::Exception& e) {
     throw failure_of(e);
   }
@@ -125,6 +128,7 @@ class SqliteConnection final : public Connection {
       sqlite3_exec(db_.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   std::string where() const override { return path_; }
+  sqlite3* handle() { return db_.getHandle(); }
 
  private:
   std::string path_;
@@ -135,6 +139,11 @@ class SqliteConnection final : public Connection {
 
 std::unique_ptr<Connection> open_file(const std::string& path) {
   return std::make_unique<SqliteConnection>(path);
+}
+
+sqlite3* file_handle(Connection& db) {
+  if (auto* file = dynamic_cast<SqliteConnection*>(&db)) return file->handle();
+  return nullptr;
 }
 
 }  // namespace store::engine

@@ -11,16 +11,37 @@
 #include "store/connection.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
+
+class MarkStudentAttendance : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(MarkStudentAttendance);
+class AttendanceMatrix : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(AttendanceMatrix);
+class AttendanceStats : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(AttendanceStats);
+class TodayAttendance : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(TodayAttendance);
+class AttendanceByRange : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(AttendanceByRange);
+class IndividualReport : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(IndividualReport);
+class MonthlySummary : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(MonthlySummary);
+class MonthlyAttendanceRate : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(MonthlyAttendanceRate);
+class MarkStudentsAttendance : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(MarkStudentsAttendance);
 
 using testsupport::add_student;
 
 // A mark written as an import would: no update-or-insert, duplicates allowed.
 void raw_mark(const std::string& reg_no, const std::string& date, const std::string& status) {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement insert(db, "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
+  store::engine::Lease db = store::engine::connect();
+  store::engine::Statement insert(*db,
+                                  "INSERT INTO student_attendance (reg_no, date, status) VALUES (?, ?, ?)");
   insert.bind(1, reg_no);
   insert.bind(2, date);
   insert.bind(3, status);
@@ -28,18 +49,19 @@ void raw_mark(const std::string& reg_no, const std::string& date, const std::str
 }
 
 std::vector<std::string> statuses_of(const std::string& reg_no, const std::string& date) {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db, "SELECT status FROM student_attendance WHERE reg_no = ? AND date = ? ORDER BY id");
+  store::engine::Lease db = store::engine::connect();
+  store::engine::Statement q(
+      *db, "SELECT status FROM student_attendance WHERE reg_no = ? AND date = ? ORDER BY id");
   q.bind(1, reg_no);
   q.bind(2, date);
   std::vector<std::string> out;
-  while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+  while (q.step()) out.push_back(store::engine::Cells(q).text());
   return out;
 }
 
 std::string today() { return common::date_text(common::today_local()); }
 
-TEST(MarkStudentAttendance, KeepsOneMarkPerStudentAndDay) {
+TEST_P(MarkStudentAttendance, KeepsOneMarkPerStudentAndDay) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   EXPECT_EQ(store::mark_student_attendance("S1", "2024-05-07", "P"), (store::Outcome{true, "Marked P."}));
@@ -54,7 +76,7 @@ TEST(MarkStudentAttendance, KeepsOneMarkPerStudentAndDay) {
   EXPECT_EQ(statuses_of("S1", "2024-05-07"), std::vector<std::string>{"L"});
 }
 
-TEST(MarkStudentAttendance, UpdatesEveryDuplicateAnImportBroughtIn) {
+TEST_P(MarkStudentAttendance, UpdatesEveryDuplicateAnImportBroughtIn) {
   testsupport::init_test_db();
   raw_mark("S1", "2024-05-07", "P");
   raw_mark("S1", "2024-05-07", "A");
@@ -62,7 +84,7 @@ TEST(MarkStudentAttendance, UpdatesEveryDuplicateAnImportBroughtIn) {
   EXPECT_EQ(statuses_of("S1", "2024-05-07"), (std::vector<std::string>{"L", "L"}));
 }
 
-TEST(AttendanceMatrix, MapsDayNumbersOfTheMonthIncludingUnregisteredStudents) {
+TEST_P(AttendanceMatrix, MapsDayNumbersOfTheMonthIncludingUnregisteredStudents) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   raw_mark("S1", "2024-05-01", "P");
@@ -98,7 +120,7 @@ TEST(AttendanceMatrix, MapsDayNumbersOfTheMonthIncludingUnregisteredStudents) {
   EXPECT_TRUE(store::get_student_attendance_matrix("2024-05", {}).empty());
 }
 
-TEST(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {
+TEST_P(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {
   testsupport::init_test_db();
   raw_mark("S1", "2024-02-03", "A");
   raw_mark("S1", "2024-01-03", "P");  // stored later, though earlier in the calendar
@@ -110,7 +132,7 @@ TEST(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {
             (store::AttendanceMatrix{{"S1", {{3, "P"}, {9, "L"}}}}));
 }
 
-TEST(AttendanceMatrix, ADateWithoutADayNumberReachesTheCaller) {
+TEST_P(AttendanceMatrix, ADateWithoutADayNumberReachesTheCaller) {
   for (const char* date : {"2024-05-x", "2024-05-", "2024-05-7 "}) {
     testsupport::init_test_db();
     testsupport::run_sql("DELETE FROM student_attendance");
@@ -120,7 +142,7 @@ TEST(AttendanceMatrix, ADateWithoutADayNumberReachesTheCaller) {
   }
 }
 
-TEST(AttendanceStats, CountsTheDayByStatus) {
+TEST_P(AttendanceStats, CountsTheDayByStatus) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   EXPECT_EQ(store::get_attendance_stats("2024-05-07"), (store::CountMap{{"P", 0}, {"A", 0}, {"L", 0}}));
@@ -133,7 +155,7 @@ TEST(AttendanceStats, CountsTheDayByStatus) {
             (store::CountMap{{"P", 2}, {"A", 0}, {"L", 1}, {"X", 1}}));
 }
 
-TEST(TodayAttendance, ListsTodaysMarksAndTheRegisteredPresentOnes) {
+TEST_P(TodayAttendance, ListsTodaysMarksAndTheRegisteredPresentOnes) {
   testsupport::init_test_db();
   add_student("S1", "Ram", "Commerce");
   add_student("S2", "Gita");
@@ -153,7 +175,7 @@ TEST(TodayAttendance, ListsTodaysMarksAndTheRegisteredPresentOnes) {
   EXPECT_TRUE(store::get_today_present_list("1999-01-01").empty());
 }
 
-TEST(AttendanceByRange, SelectsIncludedDatesOfRegisteredStudentsNewestFirst) {
+TEST_P(AttendanceByRange, SelectsIncludedDatesOfRegisteredStudentsNewestFirst) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   raw_mark("S1", "2024-05-01", "P");
@@ -183,7 +205,7 @@ TEST(AttendanceByRange, SelectsIncludedDatesOfRegisteredStudentsNewestFirst) {
             (std::vector<store::RangeRow>{{"2024-05-02", "S1", "Ram", "L"}}));
 }
 
-TEST(IndividualReport, ListsTheMonthInDateOrderAndCountsOnlyPAL) {
+TEST_P(IndividualReport, ListsTheMonthInDateOrderAndCountsOnlyPAL) {
   testsupport::init_test_db();
   raw_mark("S1", "2024-05-09", "P");
   raw_mark("S1", "2024-05-02", "A");
@@ -207,13 +229,15 @@ TEST(IndividualReport, ListsTheMonthInDateOrderAndCountsOnlyPAL) {
   EXPECT_TRUE(store::get_individual_attendance_report("s1", "2024-05").rows.empty());
 }
 
-TEST(IndividualReport, ListsANullStatusWithoutCountingIt) {
+TEST_P(IndividualReport, ListsANullStatusWithoutCountingIt) {
   testsupport::init_test_db();
   // A table made elsewhere, without the not-null rule.
   testsupport::run_sql("DROP TABLE student_attendance");
-  testsupport::run_sql(
-      "CREATE TABLE student_attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, reg_no TEXT, date TEXT, "
-      "status TEXT)");
+  testsupport::run_sql(on_server()
+                           ? "CREATE TABLE student_attendance (id BIGSERIAL PRIMARY KEY, reg_no TEXT, "
+                             "date TEXT, status TEXT, row_id BIGINT GENERATED ALWAYS AS (id) STORED)"
+                           : "CREATE TABLE student_attendance (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "reg_no TEXT, date TEXT, status TEXT)");
   testsupport::run_sql(
       "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2024-05-02', NULL), "
       "('S1', '2024-05-01', 'L')");
@@ -222,7 +246,7 @@ TEST(IndividualReport, ListsANullStatusWithoutCountingIt) {
   EXPECT_EQ(report.counts, (store::CountMap{{"P", 0}, {"A", 0}, {"L", 1}}));
 }
 
-TEST(MonthlySummary, OneRowPerRegisteredStudentInRegNoOrder) {
+TEST_P(MonthlySummary, OneRowPerRegisteredStudentInRegNoOrder) {
   testsupport::init_test_db();
   add_student("S2", "Gita");
   add_student("S10", "Hari");
@@ -250,7 +274,7 @@ TEST(MonthlySummary, OneRowPerRegisteredStudentInRegNoOrder) {
   EXPECT_EQ(store::get_monthly_summary_report("2024")[2], (store::SummaryRow{"S2", "Gita", 3, 1, 0}));
 }
 
-TEST(MonthlyAttendanceRate, RanksByPresentMarks) {
+TEST_P(MonthlyAttendanceRate, RanksByPresentMarks) {
   testsupport::init_test_db();
   const std::pair<const char*, int> present[] = {{"S1", 2}, {"S2", 5}, {"S3", 5}};
   for (const auto& [reg, days] : present) {
@@ -271,16 +295,16 @@ TEST(MonthlyAttendanceRate, RanksByPresentMarks) {
 namespace {
 
 std::vector<std::string> marks_of_day(const std::string& date) {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db,
-                      "SELECT reg_no || '=' || status FROM student_attendance WHERE date = ? ORDER BY id");
+  store::engine::Lease db = store::engine::connect();
+  store::engine::Statement q(
+      *db, "SELECT reg_no || '=' || status FROM student_attendance WHERE date = ? ORDER BY id");
   q.bind(1, date);
   std::vector<std::string> out;
-  while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+  while (q.step()) out.push_back(store::engine::Cells(q).text());
   return out;
 }
 
-TEST(MarkStudentsAttendance, MarksEachListedStudentAsOneMarkWould) {
+TEST_P(MarkStudentsAttendance, MarksEachListedStudentAsOneMarkWould) {
   testsupport::init_test_db();
   raw_mark("S1", "2024-05-07", "A");
   raw_mark("S3", "2024-05-07", "P");
@@ -296,7 +320,7 @@ TEST(MarkStudentsAttendance, MarksEachListedStudentAsOneMarkWould) {
   EXPECT_EQ(marks_of_day("2024-05-07"), (std::vector<std::string>{"S1=L", "S3=L", "S3=L", "S2=L"}));
 }
 
-TEST(MarkStudentsAttendance, AFailedMarkKeepsTheMarksBeforeItAndSaysWhichFailed) {
+TEST_P(MarkStudentsAttendance, AFailedMarkKeepsTheMarksBeforeItAndSaysWhichFailed) {
   struct Case {
     const char* raise;
     std::vector<std::string> stored;
@@ -309,12 +333,20 @@ TEST(MarkStudentsAttendance, AFailedMarkKeepsTheMarksBeforeItAndSaysWhichFailed)
       {"ROLLBACK", {}, 0},
   };
   for (const Case& c : cases) {
+    // A server trigger cannot end the transaction itself: only the first case has a counterpart there.
+    if (on_server() && std::string(c.raise) == "ROLLBACK") continue;
     testsupport::init_test_db();
-    SQLite::Database db = store::get_connection();
-    db.exec("DELETE FROM student_attendance; DROP TRIGGER IF EXISTS refuse_s2;");
-    db.exec(std::string("CREATE TRIGGER refuse_s2 BEFORE INSERT ON student_attendance WHEN NEW.reg_no = 'S2' "
-                        "BEGIN SELECT RAISE(") +
-            c.raise + ", 'no marks for S2'); END;");
+    testsupport::run_sql("DELETE FROM student_attendance");
+    if (on_server())
+      testsupport::run_sql(
+          "CREATE FUNCTION refuse_s2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.reg_no = 'S2' "
+          "THEN RAISE EXCEPTION 'no marks for S2'; END IF; RETURN NEW; END $$; CREATE TRIGGER refuse_s2 "
+          "BEFORE INSERT ON student_attendance FOR EACH ROW EXECUTE FUNCTION refuse_s2()");
+    else
+      testsupport::run_sql(
+          std::string("DROP TRIGGER IF EXISTS refuse_s2; CREATE TRIGGER refuse_s2 BEFORE "
+                      "INSERT ON student_attendance WHEN NEW.reg_no = 'S2' BEGIN SELECT RAISE(") +
+          c.raise + ", 'no marks for S2'); END;");
     try {
       store::mark_students_attendance({"S1", "S2", "S3"}, "2024-05-07", "P");
       ADD_FAILURE() << c.raise << ": no failure reported";
@@ -324,7 +356,8 @@ TEST(MarkStudentsAttendance, AFailedMarkKeepsTheMarksBeforeItAndSaysWhichFailed)
       EXPECT_EQ(e.reg_no, "S2");
       EXPECT_EQ(e.position, 2u);
       EXPECT_EQ(e.kept, c.kept) << c.raise;
-      EXPECT_NE(e.cause.find("SQLite::Exception"), std::string::npos) << e.cause;
+      EXPECT_NE(e.cause.find(on_server() ? "SQLSTATE P0001" : "SQLite::Exception"), std::string::npos)
+          << e.cause;
     }
     EXPECT_EQ(marks_of_day("2024-05-07"), c.stored) << c.raise;
   }

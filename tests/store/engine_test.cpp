@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -411,7 +412,7 @@ TEST_P(Server, ATransactionInsideAnotherOnTheThreadsConnectionIsRefused) {
                }),
                Failure);
   Lease db = store::engine::connect();
-  EXPECT_EQ(one_value(*db, "SELECT COUNT(*) FROM courses"), Value(std::int64_t{0}));
+  EXPECT_EQ(one_value(*db, "SELECT COUNT(*) FROM courses WHERE course_name = 'A'"), Value(std::int64_t{0}));
 }
 
 TEST_P(Server, AnUnreachableServerSaysWhichAndWhy) {
@@ -472,7 +473,14 @@ std::vector<std::string> server_columns(Connection& db) {
 }
 
 TEST_P(Server, TheServerHasTheFilesTablesAndColumnsAndMakingThemAgainChangesNothing) {
-  testsupport::init_test_db();  // the file's own schema, in this working directory
+  {
+    // The file's own schema, in this working directory, made while orvinta.ini is out of the way.
+    std::filesystem::rename(store::engine::kSettingsFile, "orvinta.ini.aside");
+    store::engine::forget_choice();
+    testsupport::init_test_db();
+    std::filesystem::rename("orvinta.ini.aside", store::engine::kSettingsFile);
+    store::engine::forget_choice();
+  }
   auto db = open_other();
   store::engine::create_server_schema(*db);
   store::engine::create_server_schema(*db);

@@ -11,9 +11,31 @@
 #include "store/fees.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
+
+class AddFee : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(AddFee);
+class StudentTotalPaid : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(StudentTotalPaid);
+class CourseFees : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(CourseFees);
+class Courses : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(Courses);
+class FeeDefaulters : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(FeeDefaulters);
+class FeeTransactions : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(FeeTransactions);
+class TotalDiscount : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(TotalDiscount);
+class InvoiceDetails : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(InvoiceDetails);
+class SearchInvoices : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(SearchInvoices);
+class AddFees : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(AddFees);
 
 using testsupport::add_student;
 
@@ -24,7 +46,7 @@ std::vector<std::int64_t> numbers(const std::vector<store::FeeListingRow>& rows)
   return out;
 }
 
-TEST(AddFee, GivesConsecutiveNumbersAndListsNewestFirstForRegisteredStudents) {
+TEST_P(AddFee, GivesConsecutiveNumbersAndListsNewestFirstForRegisteredStudents) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   EXPECT_EQ(store::add_fee("S1", 1500, "Admission", "2024-05-01", "Paid"),
@@ -42,7 +64,7 @@ TEST(AddFee, GivesConsecutiveNumbersAndListsNewestFirstForRegisteredStudents) {
   EXPECT_EQ(store::get_all_fees().back().description, std::nullopt);
 }
 
-TEST(StudentTotalPaid, SumsOnlyPaidEntries) {
+TEST_P(StudentTotalPaid, SumsOnlyPaidEntries) {
   testsupport::init_test_db();
   store::add_fee("S1", 300, "Discount", "2024-05-01", "Discount");
   EXPECT_EQ(store::get_student_total_paid("S1"), 0.0);
@@ -54,7 +76,7 @@ TEST(StudentTotalPaid, SumsOnlyPaidEntries) {
   EXPECT_EQ(store::get_student_total_paid("S1"), 1000.25);
 }
 
-TEST(CourseFees, DefaultUpsertAndStorageOrder) {
+TEST_P(CourseFees, DefaultUpsertAndStorageOrder) {
   testsupport::init_test_db();
   EXPECT_EQ(store::get_course_fee("Arts"), 1500.0);
   EXPECT_EQ(store::upsert_course_fee("Arts", 900), (store::Outcome{true, "Fee for Arts updated."}));
@@ -66,7 +88,7 @@ TEST(CourseFees, DefaultUpsertAndStorageOrder) {
             (std::vector<store::CourseFeeRow>{{"Commerce", 1200.0}, {"Arts", 750.0}}));
 }
 
-TEST(Courses, AddDeleteAndCodePointOrder) {
+TEST_P(Courses, AddDeleteAndCodePointOrder) {
   testsupport::init_test_db();
   EXPECT_EQ(store::get_all_courses(),
             (std::vector<std::string>{"Arts", "Commerce", "Management", "web devlopment"}));
@@ -77,7 +99,7 @@ TEST(Courses, AddDeleteAndCodePointOrder) {
             (std::vector<std::string>{"Arts", "Commerce", "Management", "arts", "web devlopment"}));
 }
 
-TEST(Courses, ADeletedAndReAddedCourseKeepsItsFeeAndStudents) {
+TEST_P(Courses, ADeletedAndReAddedCourseKeepsItsFeeAndStudents) {
   testsupport::init_test_db();
   add_student("S1", "Ram", "Commerce");
   store::upsert_course_fee("Commerce", 2200);
@@ -89,7 +111,7 @@ TEST(Courses, ADeletedAndReAddedCourseKeepsItsFeeAndStudents) {
   EXPECT_EQ(store::get_student("S1")->course, "Commerce");
 }
 
-TEST(FeeDefaulters, ListsShortfallsWithTheEngineTypes) {
+TEST_P(FeeDefaulters, ListsShortfallsWithTheEngineTypes) {
   testsupport::init_test_db();
   add_student("S1", "Exact", "Arts");       // default 1500, paid exactly 1500
   add_student("S2", "Short", "Arts");       // paid 999: shortfall 501
@@ -111,7 +133,7 @@ TEST(FeeDefaulters, ListsShortfallsWithTheEngineTypes) {
             }));
 }
 
-TEST(FeeDefaulters, KeepsTheTwentyLargestShortfalls) {
+TEST_P(FeeDefaulters, KeepsTheTwentyLargestShortfalls) {
   testsupport::init_test_db();
   for (int i = 1; i <= 25; ++i) {
     const std::string reg = "S" + std::to_string(i);
@@ -129,7 +151,7 @@ TEST(FeeDefaulters, KeepsTheTwentyLargestShortfalls) {
   }
 }
 
-TEST(FeeTransactions, NewestDatesFirstAtMostFifty) {
+TEST_P(FeeTransactions, NewestDatesFirstAtMostFifty) {
   testsupport::init_test_db();
   add_student("S1", "Ram", "Commerce");
   for (int day = 1; day <= 28; ++day) {
@@ -147,7 +169,7 @@ TEST(FeeTransactions, NewestDatesFirstAtMostFifty) {
   EXPECT_EQ(rows.back().date, "2024-02-04");
 }
 
-TEST(TotalDiscount, SumsOnlyDiscounts) {
+TEST_P(TotalDiscount, SumsOnlyDiscounts) {
   testsupport::init_test_db();
   store::add_fee("S1", 800, "Fee", "2024-01-01", "Paid");
   EXPECT_EQ(store::get_total_discount(), 0.0);
@@ -156,7 +178,7 @@ TEST(TotalDiscount, SumsOnlyDiscounts) {
   EXPECT_EQ(store::get_total_discount(), 150.5);
 }
 
-TEST(InvoiceDetails, JoinsTheEntryWithItsStudent) {
+TEST_P(InvoiceDetails, JoinsTheEntryWithItsStudent) {
   testsupport::init_test_db();
   add_student("S1", "Ram", "Commerce");
   store::add_fee("S1", 1500, "Tuition", "2024-05-01", "Paid");
@@ -168,7 +190,7 @@ TEST(InvoiceDetails, JoinsTheEntryWithItsStudent) {
   EXPECT_EQ(store::get_invoice_details(99), std::nullopt);
 }
 
-TEST(SearchInvoices, MatchesNumberRegNoOrNameInTheLikeSense) {
+TEST_P(SearchInvoices, MatchesNumberRegNoOrNameInTheLikeSense) {
   testsupport::init_test_db();
   add_student("A", "Ram");
   add_student("R-1", "Gita");
@@ -216,7 +238,7 @@ TEST(SearchInvoicesPage, PagesWalkedInTurnGiveTheWholeSearchInOrder) {
     }
 }
 
-TEST(AddFees, StoresEveryEntryInOrderOrNoneOfThem) {
+TEST_P(AddFees, StoresEveryEntryInOrderOrNoneOfThem) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   EXPECT_EQ(store::add_fees({{"S1", 500, "Fee Payment (Rcpt: 7165)", "2024-05-01", "Paid"},
@@ -229,15 +251,10 @@ TEST(AddFees, StoresEveryEntryInOrderOrNoneOfThem) {
   EXPECT_EQ(store::get_all_fees(), stored);
 
   // The second entry fails after the first was inserted: the first is rolled back with it.
-  {
-    SQLite::Database db = store::get_connection();
-    db.exec(
-        "CREATE TRIGGER refuse_discount BEFORE INSERT ON fees WHEN NEW.status = 'Discount' "
-        "BEGIN SELECT RAISE(ABORT, 'discounts refused'); END");
-  }
+  testsupport::refuse_rows("INSERT", "fees", "NEW.status = 'Discount'", "discounts refused");
   EXPECT_THROW(store::add_fees({{"S1", 700, "Fee Payment (Rcpt: 8)", "2024-05-02", "Paid"},
                                 {"S1", 50, "Discount Granted", "2024-05-02", "Discount"}}),
-               SQLite::Exception);
+               store::Error);
   EXPECT_EQ(store::get_all_fees(), stored);
   EXPECT_EQ(store::get_student_total_paid("S1"), 500.0);
 

@@ -19,9 +19,14 @@
 #include "store/fees.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
+
+class Receipts : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(Receipts);
+// Backups stay on the file for now: their cases run there only.
 
 using store::ReceiptSaveStatus;
 using testsupport::add_student;
@@ -58,7 +63,7 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(Receipts, NumbersAdvanceFrom7165AndAfterTheLargestAllDigitNumber) {
+TEST_P(Receipts, NumbersAdvanceFrom7165AndAfterTheLargestAllDigitNumber) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   EXPECT_EQ(store::next_receipt_number(), "7165");
@@ -81,7 +86,7 @@ TEST(Receipts, NumbersAdvanceFrom7165AndAfterTheLargestAllDigitNumber) {
   EXPECT_EQ(store::next_receipt_number(), "100000000000000000000");
 }
 
-TEST(Receipts, StoresTheReceiptWithEveryFieldAndItsFeeEntriesAsBefore) {
+TEST_P(Receipts, StoresTheReceiptWithEveryFieldAndItsFeeEntriesAsBefore) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   store::upsert_course_fee("Arts", 2000);
@@ -142,7 +147,7 @@ TEST(Receipts, StoresTheReceiptWithEveryFieldAndItsFeeEntriesAsBefore) {
                                                    {"7165", "2026-12-21", "S1", "Ram", 1200, 100, "admin"}}));
 }
 
-TEST(Receipts, RefusalsStoreNothing) {
+TEST_P(Receipts, RefusalsStoreNothing) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   ASSERT_EQ(store::save_receipt(receipt("7165", "S1", 500)).status, ReceiptSaveStatus::saved);
@@ -206,7 +211,7 @@ TEST(Receipts, RefusalsStoreNothing) {
 // same dues and the same suggested number and then save together: in odd rounds both keep the
 // suggestion, in even rounds the second clerk types the number after it. Exactly one of each round
 // may be stored; the other must be refused, for its number or for its stale dues.
-TEST(Receipts, TwoProcessesSavingForOneStudentShareNoNumberAndNeverOvercollect) {
+TEST_P(Receipts, TwoProcessesSavingForOneStudentShareNoNumberAndNeverOvercollect) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   store::upsert_course_fee("Arts", 2000);
@@ -322,7 +327,7 @@ TEST(Receipts, TwoProcessesSavingForOneStudentShareNoNumberAndNeverOvercollect) 
   EXPECT_EQ(dues, 0.0);
 }
 
-TEST(Receipts, BackupWritesTheRegisterAfterUsersAndReadsItBack) {
+TEST(ReceiptBackups, BackupWritesTheRegisterAfterUsersAndReadsItBack) {
   testsupport::init_test_db();
   add_student("S1", "D'Souza");
   store::NewReceipt in = receipt("7165", "S1", 1500);
@@ -357,7 +362,7 @@ TEST(Receipts, BackupWritesTheRegisterAfterUsersAndReadsItBack) {
   EXPECT_EQ(store::next_receipt_number(), "7166");
 }
 
-TEST(Receipts, AnOldBackupWithoutTheRegisterImportsAsBefore) {
+TEST(ReceiptBackups, AnOldBackupWithoutTheRegisterImportsAsBefore) {
   testsupport::init_test_db();
   add_student("S1", "Ram");
   ASSERT_EQ(store::save_receipt(receipt("7165", "S1", 300)).status, ReceiptSaveStatus::saved);

@@ -15,12 +15,34 @@
 #include "store/types.h"
 #include "store/users.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/killed_writer.h"
 #include "tests/support/records.h"
 #include "tests/support/sql_helpers.h"
 #include "tests/support/write_protected.h"
 
 namespace {
+
+// The start-up rules on either engine; the file's own cases (upgrades, damaged and protected files)
+// follow below.
+class FirstRun : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(FirstRun);
+
+TEST_P(FirstRun, AnEmptyStoreAsksUntilAccountsExistAndAMadeOneIsLeftAsItIs) {
+  EXPECT_TRUE(store::needs_first_run());
+  ASSERT_NO_THROW(store::open_database_file());
+  EXPECT_THROW(store::init_db({}), store::Error);  // no passwords to seed with
+  EXPECT_TRUE(store::needs_first_run());
+  testsupport::init_test_db();
+  EXPECT_FALSE(store::needs_first_run());
+  EXPECT_EQ(testsupport::count_rows("users"), 2);
+  EXPECT_EQ(testsupport::count_rows("courses"), 4);
+  ASSERT_NO_THROW(store::init_db({}));
+  EXPECT_EQ(testsupport::count_rows("users"), 2);
+  EXPECT_EQ(store::verify_login("admin", testsupport::kAdminPassword).role, "admin");
+  testsupport::run_sql("DELETE FROM users");
+  EXPECT_TRUE(store::needs_first_run());
+}
 
 std::vector<std::string> strings(SQLite::Database& db, const std::string& sql) {
   SQLite::Statement query(db, sql);
@@ -171,7 +193,7 @@ TEST(InitDb, SeedsAccountsAndCoursesInOneTransaction) {
   testsupport::run_sql(
       "CREATE TRIGGER no_management BEFORE INSERT ON courses WHEN NEW.course_name = 'Management' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
+  EXPECT_THROW(testsupport::init_test_db(), store::Error);
   EXPECT_EQ(count_rows("users"), 0);
   EXPECT_EQ(count_rows("courses"), 0);
 }
@@ -214,7 +236,7 @@ TEST(InitDb, UnusableFileReachesTheCaller) {
     std::fputs("this is not a database file, just some text that is long enough", f);
     std::fclose(f);
   }
-  EXPECT_THROW(testsupport::init_test_db(), SQLite::Exception);
+  EXPECT_THROW(testsupport::init_test_db(), store::Error);
 }
 
 std::string file_bytes(const std::string& path) {
@@ -275,7 +297,7 @@ TEST(StartUp, ACompleteWriteProtectedDatabaseIsOnlyRead) {
       try {
         store::register_student(testsupport::sample_student("S2", "Sita Rai"));
         ADD_FAILURE() << "the registration was stored";
-      } catch (const SQLite::Exception& e) {
+      } catch (const store::Error& e) {
         EXPECT_STREQ(e.what(), engine_text);
       }
       store::StudentRecord changed = *store::get_student("S1");
@@ -290,7 +312,7 @@ TEST(StartUp, ACompleteWriteProtectedDatabaseIsOnlyRead) {
 // Start-up stops only where the file cannot be opened or created, with the engine's reason.
 TEST(StartUp, AFileThatIsNoDatabaseStopsTheStart) {
   std::ofstream(store::kDatabaseFile) << "plain text where the database should be, long enough for a header";
-  EXPECT_THROW(store::open_database_file(), SQLite::Exception);
+  EXPECT_THROW(store::open_database_file(), store::Error);
 }
 
 }  // namespace

@@ -13,9 +13,21 @@
 #include "store/stats.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
+
+class Stats : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(Stats);
+class DashboardStats : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(DashboardStats);
+class MonthlyRevenue : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(MonthlyRevenue);
+class FeeTotals : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(FeeTotals);
+class ClassWiseCount : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(ClassWiseCount);
 
 using store::Value;
 
@@ -27,7 +39,7 @@ store::Series series(std::vector<std::string> labels, std::vector<Value> values)
   return {std::move(labels), std::move(values)};
 }
 
-TEST(Stats, AnEmptyDatabaseGivesZeroesAndTheSampleSeries) {
+TEST_P(Stats, AnEmptyDatabaseGivesZeroesAndTheSampleSeries) {
   testsupport::init_test_db();
   const store::DashboardStats stats = store::get_dashboard_stats();
   EXPECT_EQ(stats.total_students, 0);
@@ -43,7 +55,7 @@ TEST(Stats, AnEmptyDatabaseGivesZeroesAndTheSampleSeries) {
                     std::int64_t{22}}));
 }
 
-TEST(DashboardStats, CountsStudentsPaidMoneyAndTodaysPresentShare) {
+TEST_P(DashboardStats, CountsStudentsPaidMoneyAndTodaysPresentShare) {
   testsupport::init_test_db();
   for (int i = 0; i < 10; ++i) add_student("S" + std::to_string(i), "Arts");
   const std::string today = common::date_text(common::today_local());
@@ -65,7 +77,7 @@ TEST(DashboardStats, CountsStudentsPaidMoneyAndTodaysPresentShare) {
   EXPECT_EQ(store::get_dashboard_stats().att_perc, Value(160.0));
 }
 
-TEST(MonthlyRevenue, SumsPaidEntriesByMonthNumberLowestFirst) {
+TEST_P(MonthlyRevenue, SumsPaidEntriesByMonthNumberLowestFirst) {
   struct Entry {
     std::string date;
     double amount;
@@ -111,7 +123,7 @@ TEST(MonthlyRevenue, SumsPaidEntriesByMonthNumberLowestFirst) {
 
 // The totals add the entries in the order they were stored, whatever index serves other reads: here
 // that order gives 1, student by student (S1 first) the large amounts cancel after the 1 is lost.
-TEST(FeeTotals, AddTheEntriesInStorageOrder) {
+TEST_P(FeeTotals, AddTheEntriesInStorageOrder) {
   testsupport::init_test_db();
   for (const char* status : {"Paid", "Discount"}) {
     store::add_fee("S2", 1e16, "Fee", "2024-05-01", status);
@@ -123,7 +135,7 @@ TEST(FeeTotals, AddTheEntriesInStorageOrder) {
   EXPECT_EQ(store::get_total_discount(), 1.0);
 }
 
-TEST(ClassWiseCount, CountsPerCourseMostFirstWithCutLabels) {
+TEST_P(ClassWiseCount, CountsPerCourseMostFirstWithCutLabels) {
   testsupport::init_test_db();
   const std::pair<const char*, int> courses[] = {
       {"Arts", 3}, {"web devlopment", 4}, {"Commerce", 3}, {"Ürdü Sprachkurs", 1}};

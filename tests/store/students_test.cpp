@@ -11,10 +11,30 @@
 #include "store/like_match.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/records.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
+
+class RegisterStudent : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(RegisterStudent);
+class RegisterOperations : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(RegisterOperations);
+class GetStudent : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(GetStudent);
+class UpdateStudent : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(UpdateStudent);
+class DeleteStudent : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(DeleteStudent);
+class SearchStudents : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(SearchStudents);
+class FindStudent : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(FindStudent);
+class StudentBasics : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(StudentBasics);
+class Teachers : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(Teachers);
 
 store::StudentRecord student(const std::string& reg_no, const std::string& name,
                              const std::string& course = "Arts") {
@@ -30,7 +50,7 @@ std::vector<std::string> reg_nos(const std::vector<store::StudentSearchRow>& row
 
 using testsupport::count_rows;
 
-TEST(RegisterStudent, StoresAllFieldsAndRefusesAnExistingRegNo) {
+TEST_P(RegisterStudent, StoresAllFieldsAndRefusesAnExistingRegNo) {
   testsupport::init_test_db();
   store::StudentRecord full = student("S1", "Ram Thapa");
   full.photo = "/photos/ram.png";
@@ -58,31 +78,34 @@ TEST(RegisterStudent, StoresAllFieldsAndRefusesAnExistingRegNo) {
 }
 
 // Only a constraint violation becomes the fixed message; a failure of the insert itself (here a
-// trigger whose function call fails) reaches the caller with nothing stored.
-TEST(RegisterOperations, NonConstraintFailuresOfTheInsertReachTheCaller) {
+// trigger that refuses every row) reaches the caller with nothing stored.
+TEST_P(RegisterOperations, NonConstraintFailuresOfTheInsertReachTheCaller) {
   testsupport::init_test_db();
-  {
-    SQLite::Database db = store::get_connection();
-    for (const char* table : {"students", "teachers", "courses"})
-      db.exec(std::string("CREATE TRIGGER fail_") + table + " BEFORE INSERT ON " + table +
-              " BEGIN SELECT json('not json'); END");
+  for (const char* table : {"students", "teachers", "courses"}) {
+    // A trigger's RAISE is a constraint refusal on the file: there, a function call that fails.
+    if (on_server())
+      testsupport::refuse_rows("INSERT", table, "true", "refused");
+    else
+      testsupport::run_sql(std::string("CREATE TRIGGER fail_") + table + " BEFORE INSERT ON " + table +
+                           " BEGIN SELECT json('not json'); END");
   }
-  EXPECT_THROW(store::register_student(student("S1", "Ram")), SQLite::Exception);
-  EXPECT_THROW(store::register_teacher({"T1", "Hari", "Science", "Lecturer", "", ""}), SQLite::Exception);
-  EXPECT_THROW(store::add_course("Physics"), SQLite::Exception);
-  SQLite::Database db = store::get_connection();
+  EXPECT_THROW(store::register_student(student("S1", "Ram")), store::Error);
+  EXPECT_THROW(store::register_teacher({"T1", "Hari", "Science", "Lecturer", "", ""}), store::Error);
+  EXPECT_THROW(store::add_course("Physics"), store::Error);
   EXPECT_EQ(
-      db.execAndGet("SELECT (SELECT COUNT(*) FROM students) + (SELECT COUNT(*) FROM teachers)").getInt(), 0);
-  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM courses WHERE course_name = 'Physics'").getInt(), 0);
+      testsupport::query_value("SELECT (SELECT COUNT(*) FROM students) + (SELECT COUNT(*) FROM teachers)"),
+      store::Value(std::int64_t{0}));
+  EXPECT_EQ(testsupport::query_value("SELECT COUNT(*) FROM courses WHERE course_name = 'Physics'"),
+            store::Value(std::int64_t{0}));
 }
 
-TEST(RegisterStudent, AMissingTableReachesTheCaller) {
+TEST_P(RegisterStudent, AMissingTableReachesTheCaller) {
   testsupport::init_test_db();
   testsupport::run_sql("DROP TABLE students");
-  EXPECT_THROW(store::register_student(student("S1", "Ram")), SQLite::Exception);
+  EXPECT_THROW(store::register_student(student("S1", "Ram")), store::Error);
 }
 
-TEST(GetStudent, MatchesRegNoExactlyAndKeepsNulls) {
+TEST_P(GetStudent, MatchesRegNoExactlyAndKeepsNulls) {
   testsupport::init_test_db();
   store::register_student(student("abc-1", "Asha"));
   testsupport::run_sql("UPDATE students SET photo = NULL, see_year = NULL, emergency_contact = NULL");
@@ -96,7 +119,7 @@ TEST(GetStudent, MatchesRegNoExactlyAndKeepsNulls) {
   EXPECT_EQ(found->emergency_contact, std::nullopt);
 }
 
-TEST(UpdateStudent, OverwritesEveryOtherColumnAndIgnoresUnknownRegNos) {
+TEST_P(UpdateStudent, OverwritesEveryOtherColumnAndIgnoresUnknownRegNos) {
   testsupport::init_test_db();
   store::StudentRecord original = student("S1", "Ram");
   original.father_name = "Hari";
@@ -118,17 +141,15 @@ TEST(UpdateStudent, OverwritesEveryOtherColumnAndIgnoresUnknownRegNos) {
   EXPECT_EQ(store::get_all_student_basics().size(), 2u);
 }
 
-TEST(UpdateStudent, ReturnsTheEngineTextOnFailureAndStoresNothing) {
+TEST_P(UpdateStudent, ReturnsTheEngineTextOnFailureAndStoresNothing) {
   testsupport::init_test_db();
   store::register_student(student("S1", "Ram"));
-  testsupport::run_sql(
-      "CREATE TRIGGER no_edit BEFORE UPDATE ON students BEGIN SELECT RAISE(ABORT, 'edits are frozen'); "
-      "END");
+  testsupport::refuse_rows("UPDATE", "students", "1 = 1", "edits are frozen");
   EXPECT_EQ(store::update_student(student("S1", "Changed")), (store::Outcome{false, "edits are frozen"}));
   EXPECT_EQ(store::get_student("S1")->student_name, "Ram");
 }
 
-TEST(DeleteStudent, RemovesMarksFeesAndRowOfThatStudentOnly) {
+TEST_P(DeleteStudent, RemovesMarksFeesAndRowOfThatStudentOnly) {
   testsupport::init_test_db();
   store::register_student(student("S1", "Ram"));
   store::register_student(student("S2", "Gita"));
@@ -159,21 +180,20 @@ TEST(DeleteStudent, RemovesMarksFeesAndRowOfThatStudentOnly) {
   EXPECT_EQ(store::delete_student("ghost"), (store::Outcome{true, "Student and related data removed."}));
 }
 
-TEST(DeleteStudent, LeavesEverythingInPlaceWhenAStepFails) {
+TEST_P(DeleteStudent, LeavesEverythingInPlaceWhenAStepFails) {
   testsupport::init_test_db();
   store::register_student(student("S1", "Ram"));
   store::mark_student_attendance("S1", "2024-05-01", "P");
   store::add_fee("S1", 500, "Admission", "2024-05-01", "Paid");
   // The last of the three deletions fails, after marks and fees are already gone inside the transaction.
-  testsupport::run_sql(
-      "CREATE TRIGGER keep BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, 'student is locked'); END");
+  testsupport::refuse_rows("DELETE", "students", "1 = 1", "student is locked");
   EXPECT_EQ(store::delete_student("S1"), (store::Outcome{false, "student is locked"}));
   EXPECT_TRUE(store::get_student("S1"));
   EXPECT_EQ(count_rows("student_attendance", "S1"), 1);
   EXPECT_EQ(count_rows("fees", "S1"), 1);
 }
 
-TEST(SearchStudents, ContainsInTheLikeSenseInStorageOrder) {
+TEST_P(SearchStudents, ContainsInTheLikeSenseInStorageOrder) {
   testsupport::init_test_db();
   // Stored out of key order so that storage order and reg_no order differ.
   for (const auto& s :
@@ -204,7 +224,7 @@ TEST(SearchStudents, ContainsInTheLikeSenseInStorageOrder) {
   EXPECT_EQ(rows[0], (store::StudentSearchRow{"A-2", "ADM-A-2", "Gita Rai", "Female", "Arts", "98000A-2"}));
 }
 
-TEST(FindStudent, ReturnsTheFirstStoredMatchWithoutRegNoPrecedence) {
+TEST_P(FindStudent, ReturnsTheFirstStoredMatchWithoutRegNoPrecedence) {
   testsupport::init_test_db();
   store::register_student(student("B-100", "Batch 12 Rita"));
   store::register_student(student("12", "Kiran"));
@@ -294,7 +314,7 @@ TEST(LikeMatches, ReadsAPatternAsTheEnginesLike) {
 
 // A search text of any length finds what contains it, or nothing; never the engine's "LIKE or GLOB
 // pattern too complex".
-TEST(SearchStudents, TextsPastTheEnginesPatternLimitFindWhatContainsThem) {
+TEST_P(SearchStudents, TextsPastTheEnginesPatternLimitFindWhatContainsThem) {
   testsupport::init_test_db();
   const std::string long_text(100000, 'k');
   testsupport::add_student("L-1", "Long " + long_text + " Name");
@@ -330,7 +350,7 @@ TEST(SearchStudents, TextsPastTheEnginesPatternLimitFindWhatContainsThem) {
   EXPECT_EQ(store::get_individual_attendance_report("R-2", "2026" + std::string(60000, '%')).rows.size(), 1u);
 }
 
-TEST(StudentBasics, ListEveryStudentInStorageOrder) {
+TEST_P(StudentBasics, ListEveryStudentInStorageOrder) {
   testsupport::init_test_db();
   EXPECT_TRUE(store::get_all_student_basics().empty());
   store::register_student(student("Z", "Zed"));
@@ -366,7 +386,7 @@ TEST(SearchStudentsPage, PagesTogetherAreTheWholeSearchInItsOrder) {
             std::vector<store::StudentSearchRow>(all.begin() + 3, all.begin() + 7));
 }
 
-TEST(Teachers, RegisterRefusesAnExistingIdAndListsInStorageOrder) {
+TEST_P(Teachers, RegisterRefusesAnExistingIdAndListsInStorageOrder) {
   testsupport::init_test_db();
   const store::TeacherRecord t2{"T2", "Bina", "Science", "Lecturer", "9800", "bina@example.org"};
   const store::TeacherRecord t1{"T1", "Arun", "Arts", "Head", std::nullopt, ""};

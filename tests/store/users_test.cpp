@@ -6,17 +6,27 @@
 #include "store/password_hash.h"
 #include "store/users.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
 
+class VerifyLogin : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(VerifyLogin);
+class CreateUser : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(CreateUser);
+class DeleteUser : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(DeleteUser);
+class UpdateUserPassword : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(UpdateUserPassword);
+
 using testsupport::kAdminPassword;
 
 std::string stored_hash(const std::string& user) {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db, "SELECT password FROM users WHERE username = ?");
+  store::engine::Lease db = store::engine::connect();
+  store::engine::Statement q(*db, "SELECT password FROM users WHERE username = ?");
   q.bind(1, user);
-  return q.executeStep() ? q.getColumn(0).getString() : std::string();
+  return q.step() ? store::engine::Cells(q).text() : std::string();
 }
 
 TEST(PasswordHash, IsASaltedArgon2idStringThatOnlyItsPasswordMatches) {
@@ -58,7 +68,7 @@ TEST(PasswordHash, AStringAskingForTooMuchWorkMatchesNothing) {
   EXPECT_FALSE(store::password_matches(made(9, usual), "abc"));     // 4.5 times
 }
 
-TEST(VerifyLogin, MatchesNameAndPasswordExactly) {
+TEST_P(VerifyLogin, MatchesNameAndPasswordExactly) {
   testsupport::init_test_db();
   struct Case {
     const char* user;
@@ -83,7 +93,7 @@ TEST(VerifyLogin, MatchesNameAndPasswordExactly) {
 }
 
 // A digest stored by an older version signs in, and that sign-in replaces it by an Argon2id string.
-TEST(VerifyLogin, AnOldDigestSignsInAndIsReplaced) {
+TEST_P(VerifyLogin, AnOldDigestSignsInAndIsReplaced) {
   testsupport::init_test_db();
   const std::string digest = store::legacy_password_digest(kAdminPassword);
   testsupport::run_sql("UPDATE users SET password = '" + digest + "' WHERE username = 'admin'");
@@ -100,7 +110,7 @@ TEST(VerifyLogin, AnOldDigestSignsInAndIsReplaced) {
   EXPECT_EQ(stored_hash("teacher"), teacher);
 }
 
-TEST(CreateUser, RefusesEmptyAndExistingNamesAsWrittenOrDifferingInBlanksOrCase) {
+TEST_P(CreateUser, RefusesEmptyAndExistingNamesAsWrittenOrDifferingInBlanksOrCase) {
   testsupport::init_test_db();
   const std::string before = stored_hash("teacher");
   const struct {
@@ -128,7 +138,7 @@ TEST(CreateUser, RefusesEmptyAndExistingNamesAsWrittenOrDifferingInBlanksOrCase)
             "Username already exists as \"Teacher2\".");
 }
 
-TEST(DeleteUser, ProtectsOnlyTheExactRootName) {
+TEST_P(DeleteUser, ProtectsOnlyTheExactRootName) {
   testsupport::init_test_db();
   // Stored by an older version, which let such a name beside "admin".
   testsupport::run_sql("INSERT INTO users VALUES ('Admin', '', 'admin')");
@@ -139,7 +149,7 @@ TEST(DeleteUser, ProtectsOnlyTheExactRootName) {
             (std::vector<store::UserRow>{{"admin", "admin"}, {"teacher", "teacher"}}));
 }
 
-TEST(UpdateUserPassword, ChangesTheHashAndReportsSuccessForUnknownNames) {
+TEST_P(UpdateUserPassword, ChangesTheHashAndReportsSuccessForUnknownNames) {
   testsupport::init_test_db();
   EXPECT_EQ(store::update_user_password("teacher", "new pass"), (store::Outcome{true, "Password updated."}));
   EXPECT_FALSE(store::verify_login("teacher", testsupport::kTeacherPassword).ok);
@@ -148,11 +158,11 @@ TEST(UpdateUserPassword, ChangesTheHashAndReportsSuccessForUnknownNames) {
   EXPECT_EQ(store::get_all_users().size(), 2u);
 }
 
-TEST(CreateUser, OtherFailuresReachTheCaller) {
+TEST_P(CreateUser, OtherFailuresReachTheCaller) {
   testsupport::init_test_db();
   testsupport::run_sql("DROP TABLE users");
   testsupport::run_sql("CREATE TABLE users (username TEXT PRIMARY KEY)");
-  EXPECT_THROW(store::create_user("late", "pw", "admin"), SQLite::Exception);
+  EXPECT_THROW(store::create_user("late", "pw", "admin"), store::Error);
 }
 
 }  // namespace

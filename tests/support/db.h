@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/connection.h"
+#include "store/engine/engine.h"
 #include "store/schema.h"
 
 namespace testsupport {
@@ -16,11 +17,11 @@ inline constexpr const char* kTeacherPassword = "teacher-secret";
 
 // Where no database exists yet, a copy of one that init_db prepared once for this process: hashing
 // the two passwords takes a noticeable fraction of a second, and hundreds of tests start this way.
-// An existing database is prepared by init_db itself.
+// An existing database, and the server's, is prepared by init_db itself.
 inline void init_test_db() {
   namespace fs = std::filesystem;
   const store::FirstRunSettings settings{kAdminPassword, kTeacherPassword};
-  if (fs::exists(store::kDatabaseFile)) {
+  if (store::engine::chosen_kind() == store::engine::Kind::server || fs::exists(store::kDatabaseFile)) {
     store::init_db(settings);
     return;
   }

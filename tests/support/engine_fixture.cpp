@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "store/connection.h"
-#include "store/engine/server_schema.h"
 #include "tests/support/db.h"
 
 namespace testsupport {
@@ -59,14 +58,7 @@ std::unique_ptr<store::engine::Connection> EngineTest::open_other() const {
   return store::engine::open_file(store::kDatabaseFile);
 }
 
-void EngineTest::make_schema() const {
-  if (!on_server()) {
-    init_test_db();
-    return;
-  }
-  auto db = store::engine::open_server(uri_);
-  store::engine::create_server_schema(*db);
-}
+void EngineTest::make_schema() const { init_test_db(); }
 
 std::string engine_name(const testing::TestParamInfo<store::engine::Kind>& info) {
   return info.param == store::engine::Kind::file ? "file" : "server";

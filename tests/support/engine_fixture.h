@@ -28,7 +28,7 @@ class EngineTest : public testing::TestWithParam<store::engine::Kind> {
   const std::string& database() const { return database_; }
   // A second, independent connection to this test's store.
   std::unique_ptr<store::engine::Connection> open_other() const;
-  // The store's tables: init_db on the file (which also seeds), the server schema on the server.
+  // The store's tables, seeded, as init_db makes them on either engine.
   void make_schema() const;
 
  private:

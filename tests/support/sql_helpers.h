@@ -12,29 +12,51 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "store/engine/engine.h"
 #include "store/students.h"
 #include "tests/support/records.h"
 
 namespace testsupport {
 
-// Runs one or more statements on a connection of their own.
-inline void run_sql(const std::string& sql) {
-  SQLite::Database db = store::get_connection();
-  db.exec(sql);
+// Runs one or more statements, in the engine's own SQL, on the store the test uses (the file, or the
+// server orvinta.ini names).
+inline void run_sql(const std::string& sql) { store::engine::connect()->exec(sql); }
+
+// The first cell of a query on the test's store, in SQLite's spelling.
+inline store::Value query_value(const std::string& sql) {
+  store::engine::Lease db = store::engine::connect();
+  store::engine::Statement q(*db, sql);
+  if (!q.step()) return {};
+  return q.column(0);
+}
+
+// Makes every `event` ("INSERT", "UPDATE", "DELETE") on `table` whose row meets `when` fail with
+// `message`, the failed statement undone, on either engine. The file reports it as a constraint
+// refusal (a trigger's RAISE), the server as a failure of its own kind.
+inline void refuse_rows(const std::string& event, const std::string& table, const std::string& when,
+                        const std::string& message) {
+  store::engine::Lease db = store::engine::connect();
+  const std::string name = "refuse_" + event + "_" + table;
+  if (db->kind() == store::engine::Kind::server)
+    db->exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + when +
+             " THEN RAISE EXCEPTION '" + message + "'; END IF; RETURN NEW; END $$; CREATE TRIGGER " + name +
+             " BEFORE " + event + " ON " + table + " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+  else
+    db->exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " WHEN " + when +
+             " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
 }
 
 inline std::int64_t count_rows(const std::string& table) {
-  SQLite::Database db = store::get_connection();
-  return db.execAndGet("SELECT COUNT(*) FROM " + table).getInt64();
+  return std::get<std::int64_t>(query_value("SELECT COUNT(*) FROM " + table));
 }
 
 // The rows of `table` that belong to the student.
 inline std::int64_t count_rows(const std::string& table, const std::string& reg_no) {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db, "SELECT COUNT(*) FROM " + table + " WHERE reg_no = ?");
+  store::engine::Lease db = store::engine::connect();
+  store::engine::Statement q(*db, "SELECT COUNT(*) FROM " + table + " WHERE reg_no = ?");
   q.bind(1, reg_no);
-  q.executeStep();
-  return q.getColumn(0).getInt64();
+  q.step();
+  return store::engine::Cells(q).whole();
 }
 
 // Registers the fully filled sample student; fails the test when the store refuses.
@@ -60,18 +82,40 @@ inline void PrintTo(const StoredFee& f, std::ostream* out) {
 
 // Every fee entry in invoice number order (a null description reads as empty).
 inline std::vector<StoredFee> stored_fees() {
-  SQLite::Database db = store::get_connection();
-  SQLite::Statement q(db, "SELECT reg_no, amount, description, date, status FROM fees ORDER BY invoice_no");
+  store::engine::Lease db = store::engine::connect();
+  store::engine::Statement q(
+      *db, "SELECT reg_no, amount, description, date, status FROM fees ORDER BY invoice_no");
   std::vector<StoredFee> fees;
-  while (q.executeStep())
-    fees.push_back({q.getColumn(0).getString(), q.getColumn(1).getDouble(), q.getColumn(2).getString(),
-                    q.getColumn(3).getString(), q.getColumn(4).getString()});
+  while (q.step()) {
+    store::engine::Cells cells(q);
+    fees.push_back({cells.text(), cells.real(), cells.text(), cells.text(), cells.text()});
+  }
   return fees;
 }
 
 // Every table of a database file with its rows in storage order, cells as text ("NULL" for null).
 inline std::map<std::string, std::vector<std::string>> snapshot(
     const std::string& file = store::kDatabaseFile) {
+  if (file == store::kDatabaseFile && store::engine::chosen_kind() == store::engine::Kind::server) {
+    // The server's tables the same way, in insertion order.
+    store::engine::Lease server = store::engine::connect();
+    std::vector<std::string> tables;
+    store::engine::Statement names(
+        *server, "SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
+    while (names.step()) tables.push_back(store::engine::Cells(names).text());
+    std::map<std::string, std::vector<std::string>> all;
+    for (const std::string& table : tables) {
+      auto& rows = all[table];
+      store::engine::Statement q(*server, "SELECT * FROM \"" + table + "\" ORDER BY rowid");
+      while (q.step()) {
+        std::string row;
+        store::engine::Cells cells(q);
+        for (int c = 0; c < q.column_count(); ++c) row += cells.optional_text().value_or("NULL") + "|";
+        rows.push_back(row);
+      }
+    }
+    return all;
+  }
   SQLite::Database db(file, SQLite::OPEN_READONLY);
   std::vector<std::string> tables;
   SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
