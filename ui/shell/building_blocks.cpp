@@ -32,11 +32,6 @@ constexpr int kMaxButtonPadding = 12;
 
 }  // namespace
 
-QFont helvetica(int points, bool bold) {
-  QFont font(QStringLiteral("Helvetica"), points);
-  font.setBold(bold);
-  return font;
-}
 
 void set_colours(QWidget* widget, const QString& colour, const QString& background) {
   const char* fg = palette::name_of(colour.toStdString());

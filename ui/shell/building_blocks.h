@@ -23,9 +23,7 @@ class QWidget;
 
 // --- Looks ---------------------------------------------------------------------------------
 
-// Fonts: use font_of(TypeRole) (type_scale.h). helvetica() remains only until every screen
-// folder names its fonts by role.
-QFont helvetica(int points, bool bold = false);
+// Fonts: font_of(TypeRole) (type_scale.h).
 
 // Gives the widget the palette colours `colour` (text) and `background` (empty: unchanged) through
 // the application style sheet's fg/bg properties. A value the palette does not name still works

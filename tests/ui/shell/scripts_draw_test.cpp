@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(ScriptsDraw, DevanagariArabicCjkAndEmojiNamesDrawAsGlyphs) {
       {"CJK", QString::fromUtf8("王小明 田中 김민준")},
       {"emoji", QString::fromUtf8("👑 🎓 📊")},
   };
-  const QFont font = helvetica(14);
+  const QFont font = font_of(TypeRole::nav_icon);  // Helvetica 14, as names are drawn
   for (const Case& c : cases) {
     // A character without a font draws as the empty box of glyph 0.
     EXPECT_EQ(missing_glyphs(c.name, font), 0) << c.script << " has characters that no font has";
