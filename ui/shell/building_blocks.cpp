@@ -32,7 +32,6 @@ constexpr int kMaxButtonPadding = 12;
 
 }  // namespace
 
-
 void set_colours(QWidget* widget, const QString& colour, const QString& background) {
   const char* fg = palette::name_of(colour.toStdString());
   const char* bg = background.isEmpty() ? nullptr : palette::name_of(background.toStdString());
