@@ -12,7 +12,8 @@
 ColumnFit::ColumnFit(ListView* view, std::vector<int> widths, bool share_spare)
     : QObject(view), view_(view), widths_(std::move(widths)), share_spare_(share_spare) {
   forget_values();
-  view_->viewport()->installEventFilter(this);
+  viewport_ = view_->viewport();
+  viewport_->installEventFilter(this);
 }
 
 void ColumnFit::forget_values() {
@@ -91,6 +92,7 @@ void ColumnFit::apply() {
 }
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) apply();
+  // The viewport's own pointer, not view_->viewport(): events also come while the view is destroyed.
+  if (event->type() == QEvent::Resize && watched == viewport_) apply();
   return QObject::eventFilter(watched, event);
 }

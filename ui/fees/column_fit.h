@@ -35,6 +35,7 @@ class ColumnFit : public QObject {
   int need_of(const QString& text);
 
   ListView* view_;
+  QObject* viewport_ = nullptr;
   QHash<QString, int> needs_;
   std::vector<int> widths_;
   std::vector<int> floors_;  // what the heading and the values need

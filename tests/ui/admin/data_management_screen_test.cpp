@@ -531,6 +531,8 @@ TEST_F(DataManagementTest, WaitingForAnotherCopysLockShowsTheBusyPointer) {
   write_file("good.sql", "INSERT INTO courses (course_name) VALUES ('Pottery');");
   open_screen();
   SQLite::Database other("brellin.db", SQLite::OPEN_READWRITE);
+  // Its commit waits for the checking pass's reads to end, as another copy of the program would.
+  other.setBusyTimeout(5000);
   other.exec("BEGIN IMMEDIATE");
   other.exec("INSERT INTO courses (course_name) VALUES ('Held')");
   ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
