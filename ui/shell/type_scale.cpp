@@ -55,9 +55,9 @@ TypeSpec type_spec(TypeRole role) {
 }
 
 QFont font_of(TypeRole role) {
-  const TypeSpec spec = type_spec(role);
-  QFont font(QStringLiteral("Helvetica"), spec.points);
-  font.setBold(spec.bold);
+  const TypeSpec size = type_spec(role);
+  QFont font(QStringLiteral("Helvetica"), size.points);
+  font.setBold(size.bold);
   return font;
 }
 
@@ -69,8 +69,8 @@ QFont courier(int points, bool bold) {
 }
 
 QString css_font(TypeRole role) {
-  const TypeSpec spec = type_spec(role);
+  const TypeSpec size = type_spec(role);
   return QStringLiteral("%1%2pt \"Helvetica\"")
-      .arg(spec.bold ? QStringLiteral("bold ") : QString())
-      .arg(spec.points);
+      .arg(size.bold ? QStringLiteral("bold ") : QString())
+      .arg(size.points);
 }
