@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "common/atomic_file.h"
 #include "common/dates.h"
 #include "store/connection.h"
+#include "store/engine/engine.h"
 #include "store/progress_report.h"
 #include "store/raw_statement.h"
 #include "store/script_check.h"
 #include "store/script_reader.h"
 #include "store/script_runner.h"
+#include "store/server_rows.h"
 #include "store/sql_literals.h"
 #include "store/tables.h"
 
@@ -103,10 +106,95 @@ void write_table(sqlite3* db, const TableHead& table, std::string& text, common:
     throw Error(std::string("the rows of ") + table.name + " changed while they were read");
 }
 
+std::string header(const std::string& moment) {
+  return std::string("-- Orvinta Database Export") + kLineBreak + "-- Exported on: " + moment + kLineBreak +
+         "-- " + std::string(45, '=') + kLineBreak;
+}
+
+// An exported table as the server holds it.
+struct ServerHead {
+  const char* name;
+  std::vector<ServerColumn> columns;  // empty when the table is missing
+  std::int64_t rows = 0;
+};
+
+std::string quoted_name(const std::string& name) { return "\"" + name + "\""; }
+
+// The same text as write_table gives for the same rows: the columns but the insertion order, rows in
+// that order, every value in the file engine's literal of its kind.
+void write_server_table(engine::Connection& db, const ServerHead& table, std::string& text,
+                        common::AtomicFile& file, std::int64_t& rows_done, ProgressReport& progress) {
+  if (table.columns.empty()) {
+    text += std::string(kLineBreak) + "-- Skipped table: " + table.name + " (not found)";
+    return;
+  }
+  text += std::string(kLineBreak) + kLineBreak + "-- Table: " + table.name + kLineBreak +
+          "-- Rows: " + std::to_string(table.rows);
+  std::string prefix = std::string(kLineBreak) + "INSERT OR REPLACE INTO " + table.name + " (";
+  std::string select = "SELECT ";
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    prefix += (i ? ", " : "") + table.columns[i].name;
+    select += (i ? ", " : "") + quoted_name(table.columns[i].name);
+  }
+  prefix += ") VALUES (";
+  engine::Statement rows(db, select + " FROM " + quoted_name(table.name) + " ORDER BY rowid",
+                         engine::streamed);
+  const int columns = static_cast<int>(table.columns.size());
+  std::int64_t count = 0;
+  while (rows.step()) {
+    text += prefix;
+    for (int i = 0; i < columns; ++i) {
+      if (i > 0) text += ", ";
+      append_sql_literal(text, rows.column(i));
+    }
+    text += ");";
+    if (text.size() >= kWriteBuffer) flush(text, file);
+    ++count;
+    progress.at(++rows_done);
+  }
+  if (count != table.rows)
+    throw Error(std::string("the rows of ") + table.name + " changed while they were read");
+}
+
+Outcome export_from_server(const std::string& filepath, const Progress& progress) {
+  std::optional<ProgressReport> report;
+  {
+    const std::string moment = common::date_time_24h(common::now_local());
+    engine::Lease db = engine::connect();
+    // One snapshot, so that every table is read as of the same moment while other desks write.
+    ServerSnapshot snapshot(*db);
+    std::vector<ServerHead> heads;
+    std::int64_t total = 1;  // putting the file in place
+    for (const char* table : kExportedTables) {
+      ServerHead head{table, server_columns(*db, table)};
+      if (!head.columns.empty()) {
+        engine::Statement count(*db, "SELECT COUNT(*) FROM " + quoted_name(table));
+        count.step();
+        head.rows = engine::Cells(count).whole();
+      }
+      total += head.rows;
+      heads.push_back(std::move(head));
+    }
+    report.emplace(progress, total);
+
+    common::AtomicFile file(filepath, common::AtomicFile::Links::follow);
+    std::string text;
+    text.reserve(kWriteBuffer + 4096);
+    text += header(moment);
+    std::int64_t rows_done = 0;
+    for (const ServerHead& head : heads) write_server_table(*db, head, text, file, rows_done, *report);
+    flush(text, file);
+    file.commit();
+  }
+  report->finish();
+  return {true, "Database exported to " + filepath};
+}
+
 }  // namespace
 
 Outcome export_sql_file(const std::string& filepath, const Progress& progress) {
   try {
+    if (engine::chosen_kind() == engine::Kind::server) return export_from_server(filepath, progress);
     std::optional<ProgressReport> report;
     {
       const std::string moment = common::date_time_24h(common::now_local());
@@ -123,8 +211,7 @@ Outcome export_sql_file(const std::string& filepath, const Progress& progress) {
       common::AtomicFile file(filepath, common::AtomicFile::Links::follow);
       std::string text;
       text.reserve(kWriteBuffer + 4096);
-      text += std::string("-- Orvinta Database Export") + kLineBreak + "-- Exported on: " + moment +
-              kLineBreak + "-- " + std::string(45, '=') + kLineBreak;
+      text += header(moment);
       std::int64_t rows_done = 0;
       for (const TableHead& head : heads) write_table(db.getHandle(), head, text, file, rows_done, *report);
       flush(text, file);
@@ -140,11 +227,18 @@ Outcome export_sql_file(const std::string& filepath, const Progress& progress) {
 
 namespace {
 
+// A file holding a server's rows for one import: nobody else opens it, and it is thrown away after.
+SQLite::Database scratch_connection(const std::string& path) {
+  SQLite::Database db(path, SQLite::OPEN_READWRITE);
+  db.exec("PRAGMA synchronous = OFF");
+  return db;
+}
+
 // A connection for an import: a page cache of its own, so that the statements rarely wait on the
 // file (nothing stored depends on it), and the engine set to refuse whatever an import may not do.
 // A failure of the cache (a lock held past the wait) ends the import there.
-SQLite::Database import_connection() {
-  SQLite::Database db = get_connection();
+SQLite::Database import_connection(const std::string& path = kDatabaseFile) {
+  SQLite::Database db = path == kDatabaseFile ? get_connection() : scratch_connection(path);
   sqlite3* handle = db.getHandle();
   const std::string cache = "PRAGMA cache_size = -" + std::to_string(kImportCacheKiB);
   if (sqlite3_exec(handle, cache.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -167,15 +261,19 @@ ScriptCheck failed_check(const std::exception& failure) {
   return check;
 }
 
+// Runs the checked script on `db`. `then`, when given, follows once the script has run (whether or
+// not a statement of it failed); what it throws ends the import with nothing of it reported done.
 Outcome run_checked(SQLite::Database& db, const std::string& filepath, const ScriptCheck& check,
-                    ScriptRun run, const Progress& progress) {
+                    ScriptRun run, const Progress& progress, const std::function<void()>& then = {}) {
   sqlite3* handle = db.getHandle();
   std::optional<std::string> failure;
   std::optional<ProgressReport> report;
+  bool ran = false;
   try {
     ScriptReader script(filepath);
     if (script.digest() != check.digest) throw Error("the file changed after it was checked");
     report.emplace(progress, script.size());
+    ran = true;
     failure = run_script(handle, script, run == ScriptRun::batched, *report);
   } catch (const std::exception& error) {
     failure = error.what();
@@ -184,18 +282,63 @@ Outcome run_checked(SQLite::Database& db, const std::string& filepath, const Scr
   if (!failure && !sqlite3_get_autocommit(handle) &&
       sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
     failure = engine_message(handle);
-  if (failure) {
-    if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    return {false, "Import failed: " + *failure};
-  }
+  if (failure && !sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (ran && then) then();
+  if (failure) return {false, "Import failed: " + *failure};
   report->finish();
   return {true, "SQL file imported successfully."};
 }
+
+// The backup tables that a checked script writes, the only ones it can change.
+std::vector<std::string> written_tables(const ScriptCheck& check) {
+  std::vector<std::string> tables;
+  for (const TableChanges& table : check.tables) tables.push_back(table.table);
+  return tables;
+}
+
+// The server's rows in a scratch file, checked as the file engine checks them.
+ScriptCheck check_on_server(const std::string& filepath, const Progress& progress) {
+  ScratchFile scratch;
+  {
+    engine::Lease db = engine::connect();
+    ServerSnapshot snapshot(*db);
+    copy_server_into_file(*db, scratch.path());
+  }
+  SQLite::Database db = import_connection(scratch.path());
+  return check_on(db.getHandle(), filepath, progress);
+}
+
+// On the server, under the writer's lock from first to last: its rows into a scratch file, the script
+// checked (unless `given`) and run there by the file engine's rules, then the tables the script writes
+// put back in the same transaction. A statement of the script that fails keeps what came before it, as
+// on the file; a failure of anything else leaves the server as it was.
+Outcome import_on_server(const std::string& filepath, const ScriptCheck* given, ScriptRun run,
+                         const Progress& progress) {
+  ScratchFile scratch;
+  return engine::write_transaction([&](engine::Connection& server) -> Outcome {
+    copy_server_into_file(server, scratch.path());
+    SQLite::Database db = import_connection(scratch.path());
+    ScriptCheck fresh;
+    if (!given) {
+      fresh = check_on(db.getHandle(), filepath, {});
+      if (!fresh.outcome.ok) return fresh.outcome;
+    }
+    const ScriptCheck& check = given ? *given : fresh;
+    return run_checked(db, filepath, check, run, progress, [&] {
+      // What the script committed, read on a connection of its own (the import's refuses such reads).
+      SQLite::Database rows(scratch.path(), SQLite::OPEN_READONLY);
+      replace_server_rows(server, rows.getHandle(), written_tables(check));
+    });
+  });
+}
+
+bool on_server() { return engine::chosen_kind() == engine::Kind::server; }
 
 }  // namespace
 
 ScriptCheck check_sql_file(const std::string& filepath, const Progress& progress) {
   try {
+    if (on_server()) return check_on_server(filepath, progress);
     SQLite::Database db = import_connection();
     return check_on(db.getHandle(), filepath, progress);
   } catch (const std::exception& failure) {
@@ -205,6 +348,7 @@ ScriptCheck check_sql_file(const std::string& filepath, const Progress& progress
 
 Outcome import_sql_file(const std::string& filepath, ScriptRun run, const Progress& progress) {
   try {
+    if (on_server()) return import_on_server(filepath, nullptr, run, progress);
     SQLite::Database db = import_connection();
     const ScriptCheck check = check_on(db.getHandle(), filepath, {});
     if (!check.outcome.ok) return check.outcome;
@@ -218,6 +362,7 @@ Outcome import_checked_sql_file(const std::string& filepath, const ScriptCheck& 
                                 const Progress& progress) {
   if (!check.outcome.ok) return check.outcome;
   try {
+    if (on_server()) return import_on_server(filepath, &check, run, progress);
     SQLite::Database db = import_connection();
     return run_checked(db, filepath, check, run, progress);
   } catch (const std::exception& failure) {

@@ -17,6 +17,8 @@
 #include "common/atomic_file.h"
 #include "store/backup.h"
 #include "store/connection.h"
+#include "store/engine/engine.h"
+#include "store/server_rows.h"
 #include "store/sha256.h"
 #include "store/types.h"
 
@@ -39,11 +41,12 @@ bool is_stamp(std::string_view text) {
 }
 
 // One line of the list: "{sha256} {import|undo} {change counter after the import, or -1} {undone 0|1}
-// {file name}".
+// {file name}", then " {store}" for a copy of a server's rows (store_identity()).
 struct Record {
   SafetyCopy copy;
   std::int64_t counter_after = -1;
   bool undone = false;
+  std::string store = "file";
 };
 
 std::vector<Record> read_list() {
@@ -56,6 +59,7 @@ std::vector<Record> read_list() {
     std::string kind, name;
     int undone = 0;
     if (!(fields >> record.copy.sha256 >> kind >> record.counter_after >> undone >> name)) continue;
+    if (std::string store; fields >> store) record.store = store;
     if (kind != "import" && kind != "undo") continue;
     record.copy.kind = kind == "import" ? CopyKind::before_import : CopyKind::before_undo;
     record.undone = undone != 0;
@@ -72,7 +76,8 @@ void write_list(const std::vector<Record>& records) {
   for (const Record& record : records)
     text += record.copy.sha256 + " " + kind_word(record.copy.kind) + " " +
             std::to_string(record.counter_after) + " " + (record.undone ? "1" : "0") + " " +
-            fs::path(record.copy.path).filename().string() + "\n";
+            fs::path(record.copy.path).filename().string() +
+            (record.store == "file" ? std::string() : " " + record.store) + "\n";
   try {
     common::replace_file(kSafetyCopyList, text);
   } catch (const std::exception& e) {
@@ -88,7 +93,31 @@ std::int64_t change_counter() {
   return (std::int64_t{bytes[24]} << 24) | (bytes[25] << 16) | (bytes[26] << 8) | bytes[27];
 }
 
-void prepare_folder() {
+bool on_server() { return engine::chosen_kind() == engine::Kind::server; }
+
+// What every committed write moves: the file's change counter, or the server's change mark.
+std::int64_t change_mark() {
+  if (!on_server()) return change_counter();
+  engine::Lease db = engine::connect();
+  return server_change_mark(*db);
+}
+
+// The recorded copies of the store in use: a copy of another store is never put back into this one.
+std::vector<Record> records_of_this_store(const std::vector<Record>& records) {
+  const std::string store = store_identity();
+  std::vector<Record> mine;
+  for (const Record& record : records)
+    if (record.store == store) mine.push_back(record);
+  return mine;
+}
+
+// The rows of each backup table that are in one file but not in the other.
+std::vector<std::pair<std::string, std::int64_t>> rows_differing_between(const std::string& copy_path,
+                                                                         const std::string& now_path);
+
+}  // namespace
+
+void prepare_copy_folder() {
   std::error_code ec;
   const fs::file_status status = fs::status(kSafetyCopyFolder, ec);
   if (fs::exists(status) && !fs::is_directory(status))
@@ -96,6 +125,8 @@ void prepare_folder() {
   if (!fs::exists(status) && !fs::create_directory(kSafetyCopyFolder, ec) && ec)
     throw Error("cannot create the folder " + std::string(kSafetyCopyFolder) + ": " + ec.message());
 }
+
+namespace {
 
 // What an earlier copy killed halfway left: the partial file and its journal.
 void remove_stale_parts() {
@@ -119,7 +150,8 @@ void copy_database(SQLite::Database& to, SQLite::Database& from) {
 }  // namespace
 
 SafetyCopy make_safety_copy(const common::LocalDateTime& moment, CopyKind kind) {
-  prepare_folder();
+  prepare_copy_folder();
+  const std::string store = store_identity();
   remove_stale_parts();
   const std::string stamp = common::compact_stamp(moment);
   const std::string prefix = std::string(kCopyPrefix) + kind_word(kind) + "-";
@@ -137,7 +169,12 @@ SafetyCopy make_safety_copy(const common::LocalDateTime& moment, CopyKind kind) 
   SafetyCopy made{target.string(), stamp, kind, {}};
   try {
     fs::remove(partial, ignored);
-    {
+    if (on_server()) {
+      // The server's rows as of one moment, in a file of the file engine's own.
+      engine::Lease db = engine::connect();
+      ServerSnapshot snapshot(*db);
+      copy_server_into_file(*db, partial.string());
+    } else {
       // Read only: the copy must never create or change the database it copies.
       SQLite::Database source(kDatabaseFile, SQLite::OPEN_READONLY);
       source.setBusyTimeout(5000);
@@ -155,7 +192,7 @@ SafetyCopy make_safety_copy(const common::LocalDateTime& moment, CopyKind kind) 
   }
 
   std::vector<Record> records = read_list();
-  records.push_back({made, -1, false});
+  records.push_back({made, -1, false, store});
   // Only recorded copies are removed, the oldest first: a file that someone else put in the folder
   // can push none of ours out.
   const auto excess = static_cast<std::ptrdiff_t>(records.size()) - kSafetyCopiesKept;
@@ -170,29 +207,53 @@ SafetyCopy make_safety_copy(const common::LocalDateTime& moment, CopyKind kind) 
 void note_import_ended(const SafetyCopy& copy) {
   std::vector<Record> records = read_list();
   for (Record& record : records)
-    if (record.copy.path == copy.path) record.counter_after = change_counter();
+    if (record.copy.path == copy.path) record.counter_after = change_mark();
   write_list(records);
 }
 
 std::optional<UndoTarget> undo_target() {
-  const std::vector<Record> records = read_list();
+  const std::vector<Record> records = records_of_this_store(read_list());
   if (records.empty()) return std::nullopt;
   const Record& newest = records.back();
   std::error_code ec;
   if (newest.copy.kind != CopyKind::before_import || newest.undone ||
       !fs::is_regular_file(newest.copy.path, ec))
     return std::nullopt;
-  const std::int64_t now = change_counter();
+  const std::int64_t now = change_mark();
   return UndoTarget{newest.copy, newest.counter_after < 0 || now != newest.counter_after};
 }
 
 std::vector<std::pair<std::string, std::int64_t>> rows_differing(const SafetyCopy& copy) {
+  if (!on_server()) return rows_differing_between(copy.path, kDatabaseFile);
+  // The server's rows now, in a file beside the copy, compared the same way.
+  ScratchFile now;
+  {
+    engine::Lease db = engine::connect();
+    ServerSnapshot snapshot(*db);
+    copy_server_into_file(*db, now.path());
+  }
+  return rows_differing_between(copy.path, now.path());
+}
+
+namespace {
+
+std::string sql_text(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+std::vector<std::pair<std::string, std::int64_t>> rows_differing_between(const std::string& copy_path,
+                                                                         const std::string& now_path) {
   std::vector<std::pair<std::string, std::int64_t>> out;
   try {
     // Opened read only, so the database attached beside it is read only too.
-    SQLite::Database db(copy.path, SQLite::OPEN_READONLY);
+    SQLite::Database db(copy_path, SQLite::OPEN_READONLY);
     db.setBusyTimeout(5000);
-    db.exec(std::string("ATTACH '") + kDatabaseFile + "' AS now");
+    db.exec("ATTACH " + sql_text(now_path) + " AS now");
     for (const char* table : kBackupTables) {
       const std::string t = std::string("\"") + table + "\"";
       const auto exists = [&](const char* schema) {
@@ -221,6 +282,8 @@ std::vector<std::pair<std::string, std::int64_t>> rows_differing(const SafetyCop
   return out;
 }
 
+}  // namespace
+
 void restore_safety_copy(const SafetyCopy& copy) {
   std::error_code ec;
   if (!fs::is_regular_file(copy.path, ec)) throw Error("the safety copy " + copy.path + " does not exist");
@@ -229,6 +292,27 @@ void restore_safety_copy(const SafetyCopy& copy) {
                                      [&](const Record& record) { return record.copy.path == copy.path; });
   if (recorded == records.end() || sha256_of_file(copy.path) != recorded->copy.sha256)
     throw Error("the file " + copy.path + " is not the safety copy this program made; nothing was restored");
+  if (recorded->store != store_identity())
+    throw Error("the safety copy " + copy.path + " holds the records of another store; nothing was restored");
+  if (on_server()) {
+    // Every table the copy holds, put back in one transaction of the writer's.
+    try {
+      SQLite::Database source(copy.path, SQLite::OPEN_READONLY);
+      std::vector<std::string> tables;
+      SQLite::Statement names(
+          source,
+          "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+          "ORDER BY rowid");
+      while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+      engine::write_transaction(
+          [&](engine::Connection& db) { replace_server_rows(db, source.getHandle(), tables); });
+    } catch (const SQLite::Exception& e) {
+      throw Error(e.what());
+    }
+    recorded->undone = true;
+    write_list(records);
+    return;
+  }
   try {
     SQLite::Database source(copy.path, SQLite::OPEN_READONLY);
     SQLite::Database database = get_connection();

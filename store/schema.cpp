@@ -188,6 +188,15 @@ bool needs_first_run() {
   return count_rows(*db, "users") == 0;
 }
 
+void make_file_tables(engine::Connection& db) {
+  for (const char* sql : kCreateBefore) db.exec(sql);
+  for (const char* sql : kCreateAfter) db.exec(sql);
+}
+
+void make_file_indexes(engine::Connection& db) {
+  for (const char* sql : kIndexes) db.exec(sql);
+}
+
 void init_db(const FirstRunSettings& settings) {
   if (engine::chosen_kind() == engine::Kind::server) {
     // Tables, upgrades and seeding in one writer's transaction: two desks starting at once take turns,

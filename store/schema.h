@@ -4,6 +4,10 @@
 
 namespace store {
 
+namespace engine {
+class Connection;
+}
+
 // The initial passwords of the seeded accounts. Needed only when `users` is empty.
 struct FirstRunSettings {
   std::string admin_password;
@@ -23,5 +27,10 @@ bool needs_first_run();
 // A database that lacks nothing is only read, so a write-protected one can be used for look-ups.
 // Failures other than the tolerated column additions are thrown to the caller.
 void init_db(const FirstRunSettings& settings);
+
+// The file's tables, then its indexes, made on a new file (one holding a server's rows). Internal to
+// the store.
+void make_file_tables(engine::Connection& db);
+void make_file_indexes(engine::Connection& db);
 
 }  // namespace store

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "common/text_forms.h"
@@ -51,27 +52,43 @@ void append_text(std::string& out, std::string_view text) {
   out += '\'';
 }
 
+void append_whole(std::string& out, std::int64_t value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
+
+void append_real(std::string& out, double value) {
+  // Too large for a double, so the engine reads them back as the same infinities.
+  if (std::isinf(value))
+    out += value > 0 ? "9e999" : "-9e999";
+  else if (std::isnan(value))
+    out += "NULL";  // the engine stores NaN as NULL, so none can be read; kept for safety
+  else
+    out += common::plain_decimal(value);
+}
+
 }  // namespace
+
+void append_sql_literal(std::string& out, const Value& cell) {
+  if (const auto* whole = std::get_if<std::int64_t>(&cell))
+    append_whole(out, *whole);
+  else if (const auto* real = std::get_if<double>(&cell))
+    append_real(out, *real);
+  else if (const auto* text = std::get_if<std::string>(&cell))
+    append_text(out, *text);
+  else
+    out += "NULL";
+}
 
 void append_sql_literal(std::string& out, sqlite3_stmt* row, int column) {
   switch (sqlite3_column_type(row, column)) {
-    case SQLITE_INTEGER: {
-      char buffer[24];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_int64(row, column)).ptr;
-      out.append(buffer, end);
+    case SQLITE_INTEGER:
+      append_whole(out, sqlite3_column_int64(row, column));
       return;
-    }
-    case SQLITE_FLOAT: {
-      const double value = sqlite3_column_double(row, column);
-      // Too large for a double, so the engine reads them back as the same infinities.
-      if (std::isinf(value))
-        out += value > 0 ? "9e999" : "-9e999";
-      else if (std::isnan(value))
-        out += "NULL";  // the engine stores NaN as NULL, so none can be read; kept for safety
-      else
-        out += common::plain_decimal(value);
+    case SQLITE_FLOAT:
+      append_real(out, sqlite3_column_double(row, column));
       return;
-    }
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
       append_text(out, std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))));

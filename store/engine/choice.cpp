@@ -97,6 +97,45 @@ Lease connect() {
   return Lease(nullptr, mine.connection.get());
 }
 
+namespace {
+
+// One prepared INSERT run per row.
+class InsertSink final : public RowSink {
+ public:
+  InsertSink(Connection& db, const std::string& table, const std::vector<std::string>& columns)
+      : insert_(db, sql_for(table, columns)), width_(columns.size()) {}
+  void row(const std::vector<Value>& cells) override {
+    if (cells.size() != width_)
+      throw Failure(
+          "a row of " + std::to_string(cells.size()) + " cells for " + std::to_string(width_) + " columns",
+          false);
+    for (std::size_t i = 0; i < cells.size(); ++i) insert_.bind(static_cast<int>(i) + 1, cells[i]);
+    insert_.exec();
+  }
+  void finish() override {}
+
+ private:
+  static std::string sql_for(const std::string& table, const std::vector<std::string>& columns) {
+    std::string sql = "INSERT INTO " + table + " (";
+    std::string values;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      sql += (i ? ", " : "") + columns[i];
+      values += i ? ", ?" : "?";
+    }
+    return sql + ") VALUES (" + values + ")";
+  }
+
+  Statement insert_;
+  std::size_t width_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSink> Connection::insert_rows(const std::string& table,
+                                                 const std::vector<std::string>& columns) {
+  return std::make_unique<InsertSink>(*this, table, columns);
+}
+
 std::int64_t Cells::whole() {
   const Value cell = value();
   if (const auto* whole = std::get_if<std::int64_t>(&cell)) return *whole;

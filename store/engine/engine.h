@@ -30,6 +30,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "store/types.h"
 
@@ -77,12 +78,29 @@ class StatementImpl {
   virtual std::string text(int index) const = 0;
 };
 
+// Rows handed to a table one after another, the cells in the order of the columns named.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  virtual void row(const std::vector<Value>& cells) = 0;
+  // Ends the stream; a sink dropped unfinished stores nothing more.
+  virtual void finish() = 0;
+};
+
 class Connection {
  public:
   virtual ~Connection() = default;
   virtual Kind kind() const = 0;
   // SQL in SQLite's spelling; rewritten for the server there.
   virtual std::unique_ptr<StatementImpl> prepare(const std::string& sql) = 0;
+  // The same for a read of many rows that must not be held in memory at once: the server reads it in
+  // pieces through a cursor, so it needs an open transaction and takes no parameters. The file's
+  // statements read row by row anyway.
+  virtual std::unique_ptr<StatementImpl> prepare_streamed(const std::string& sql) { return prepare(sql); }
+  // Appends rows to `table` (a name of the engine's own SQL) inside the caller's transaction: the
+  // server streams them in one COPY; elsewhere each is an INSERT.
+  virtual std::unique_ptr<RowSink> insert_rows(const std::string& table,
+                                               const std::vector<std::string>& columns);
   // Statements without parameters in the engine's own SQL, run one after another (schema creation).
   virtual void exec(const std::string& sql) = 0;
   // Opens the writer's transaction: at most one on the whole database at a time, waiting its turn.
@@ -93,10 +111,15 @@ class Connection {
   virtual std::string where() const = 0;
 };
 
+// Asks for a statement read in pieces (Connection::prepare_streamed).
+struct Streamed {};
+inline constexpr Streamed streamed{};
+
 // A statement with bound Values; valid while its connection is.
 class Statement {
  public:
   Statement(Connection& db, const std::string& sql) : impl_(db.prepare(sql)) {}
+  Statement(Connection& db, const std::string& sql, Streamed) : impl_(db.prepare_streamed(sql)) {}
 
   void bind(int index, Value value) { impl_->bind(index, std::move(value)); }
   void bind(int index, const std::string& text) { impl_->bind(index, Value(text)); }

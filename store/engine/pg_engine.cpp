@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -58,14 +59,19 @@ std::int64_t parse_whole(const char* text) {
 
 class PgConnection;
 
+// Rows a streamed read fetches from its cursor at a time.
+constexpr int kFetchRows = 10000;
+
 class PgStatement final : public StatementImpl {
  public:
-  PgStatement(PgConnection& db, const std::string& sql);
+  PgStatement(PgConnection& db, const std::string& sql, bool streamed = false);
+  ~PgStatement() override { close_cursor(); }
   void bind(int index, Value value) override;
   bool step() override;
   std::int64_t exec() override;
   bool exec_unless_refused() override;
   void reset() override {
+    close_cursor();
     result_.reset();
     row_ = -1;
   }
@@ -77,6 +83,8 @@ class PgStatement final : public StatementImpl {
 
  private:
   void run();
+  void fetch();
+  void close_cursor() noexcept;
   void check_cell(int index) const;
 
   PgConnection& db_;
@@ -85,6 +93,24 @@ class PgStatement final : public StatementImpl {
   std::vector<Value> values_;
   Result result_{nullptr, &PQclear};
   int row_ = -1;
+  bool streamed_;
+  std::string cursor_;  // the open cursor of a streamed read
+  bool fetched_all_ = false;
+};
+
+// Rows sent to the server as one COPY, in its text form.
+class PgCopySink final : public RowSink {
+ public:
+  PgCopySink(PgConnection& db, const std::string& table, const std::vector<std::string>& columns);
+  ~PgCopySink() override;
+  void row(const std::vector<Value>& cells) override;
+  void finish() override;
+
+ private:
+  PgConnection& db_;
+  std::size_t width_;
+  std::string buffer_;
+  bool open_ = true;
 };
 
 class PgConnection final : public Connection {
@@ -100,6 +126,13 @@ class PgConnection final : public Connection {
   Kind kind() const override { return Kind::server; }
   std::unique_ptr<StatementImpl> prepare(const std::string& sql) override {
     return std::make_unique<PgStatement>(*this, sql);
+  }
+  std::unique_ptr<StatementImpl> prepare_streamed(const std::string& sql) override {
+    return std::make_unique<PgStatement>(*this, sql, true);
+  }
+  std::unique_ptr<RowSink> insert_rows(const std::string& table,
+                                       const std::vector<std::string>& columns) override {
+    return std::make_unique<PgCopySink>(*this, table, columns);
   }
   void exec(const std::string& sql) override { simple(sql); }
   // The thread's one connection is shared by every operation on it: a transaction opened inside
@@ -182,6 +215,32 @@ class PgConnection final : public Connection {
   }
 
   bool in_transaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  bool usable_transaction() const {
+    return conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  }
+  std::string next_cursor() { return "orvinta_rows_" + std::to_string(++cursors_); }
+
+  // The COPY of rows: begun, fed, ended. Only inside a transaction, so that a failure leaves nothing.
+  void begin_copy(const std::string& sql) {
+    if (!usable_transaction())
+      throw Failure("Rows are copied to the server only inside a transaction.", false);
+    Result started(PQexec(conn_, sql.c_str()), &PQclear);
+    if (PQresultStatus(started.get()) != PGRES_COPY_IN) throw failure(started.get());
+  }
+  void put_copy(const std::string& data) {
+    if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1) throw failure(nullptr);
+  }
+  // Ends the COPY, abandoned when `abandon` is given; the server's first complaint is thrown.
+  void end_copy(const char* abandon) {
+    const bool sent = PQputCopyEnd(conn_, abandon) == 1;
+    std::optional<Failure> first;
+    if (!sent) first = failure(nullptr);
+    while (PGresult* raw = PQgetResult(conn_)) {
+      Result result(raw, &PQclear);
+      if (!first && PQresultStatus(raw) != PGRES_COMMAND_OK) first = failure(raw);
+    }
+    if (first && !abandon) throw *first;
+  }
 
   // Statements without parameters, in the server's own SQL.
   Result simple(const char* sql) {
@@ -259,12 +318,19 @@ class PgConnection final : public Connection {
   std::string host_;
   PGconn* conn_ = nullptr;
   bool writing_ = false;  // between begin_write and its commit or rollback
+  unsigned cursors_ = 0;
   std::unordered_map<std::string, ServerSql> translations_;
   std::unordered_map<std::string, std::string> prepared_;
 };
 
-PgStatement::PgStatement(PgConnection& db, const std::string& sql)
-    : db_(db), sql_(sql), parameters_(db.translated(sql).parameters), values_(parameters_) {}
+PgStatement::PgStatement(PgConnection& db, const std::string& sql, bool streamed)
+    : db_(db),
+      sql_(sql),
+      parameters_(db.translated(sql).parameters),
+      values_(parameters_),
+      streamed_(streamed) {
+  if (streamed_ && parameters_ > 0) throw Failure("A streamed read takes no parameters.", false);
+}
 
 void PgStatement::bind(int index, Value value) {
   if (index < 1 || index > parameters_) throw Failure("column index out of range", false);
@@ -272,13 +338,46 @@ void PgStatement::bind(int index, Value value) {
 }
 
 void PgStatement::run() {
+  close_cursor();
+  if (streamed_) {
+    // A cursor lives until the end of its transaction: outside one it would be gone at once.
+    if (!db_.usable_transaction()) throw Failure("A streamed read needs an open transaction.", false);
+    const std::string name = db_.next_cursor();
+    db_.simple("DECLARE " + name + " NO SCROLL CURSOR FOR " + db_.translated(sql_).text);
+    cursor_ = name;
+    fetch();
+    return;
+  }
   result_ = db_.run_prepared(sql_, values_);
   row_ = -1;
+}
+
+void PgStatement::fetch() {
+  result_ = db_.simple("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + cursor_);
+  row_ = -1;
+  fetched_all_ = PQntuples(result_.get()) < kFetchRows;
+  if (fetched_all_) close_cursor();
+}
+
+void PgStatement::close_cursor() noexcept {
+  if (cursor_.empty()) return;
+  const std::string name = std::move(cursor_);
+  cursor_.clear();
+  // A transaction already failed or gone has closed it.
+  if (!db_.usable_transaction()) return;
+  try {
+    db_.simple("CLOSE " + name);
+  } catch (const std::exception&) {
+  }
 }
 
 bool PgStatement::step() {
   if (!result_) run();
   if (row_ + 1 >= PQntuples(result_.get())) {
+    if (streamed_ && !fetched_all_) {
+      fetch();
+      return step();
+    }
     row_ = PQntuples(result_.get());
     return false;
   }
@@ -361,6 +460,89 @@ std::string PgStatement::text(int index) const {
       return std::string(PQgetvalue(result_.get(), row_, index),
                          static_cast<std::size_t>(PQgetlength(result_.get(), row_, index)));
   }
+}
+
+PgCopySink::PgCopySink(PgConnection& db, const std::string& table, const std::vector<std::string>& columns)
+    : db_(db), width_(columns.size()) {
+  std::string sql = "COPY " + table + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + columns[i];
+  db_.begin_copy(sql + ") FROM STDIN");
+}
+
+PgCopySink::~PgCopySink() {
+  if (!open_) return;
+  try {
+    db_.end_copy("the rows were abandoned");
+  } catch (const std::exception&) {
+  }
+}
+
+void PgCopySink::row(const std::vector<Value>& cells) {
+  if (cells.size() != width_)
+    throw Failure(
+        "a row of " + std::to_string(cells.size()) + " cells for " + std::to_string(width_) + " columns",
+        false);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) buffer_ += '\t';
+    const Value& cell = cells[i];
+    if (std::holds_alternative<std::monostate>(cell)) {
+      buffer_ += "\\N";
+    } else if (const auto* whole = std::get_if<std::int64_t>(&cell)) {
+      char digits[24];
+      buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, *whole).ptr);
+    } else if (const auto* real = std::get_if<double>(&cell)) {
+      if (std::isnan(*real)) {
+        buffer_ += "NaN";
+      } else if (std::isinf(*real)) {
+        buffer_ += *real > 0 ? "Infinity" : "-Infinity";
+      } else {
+        char digits[32];
+        buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, *real).ptr);
+      }
+    } else {
+      const std::string& text = std::get<std::string>(cell);
+      if (text.find('\0') != std::string::npos)
+        throw Failure("the server cannot store a text holding a NUL character", false);
+      for (const char c : text) {
+        switch (c) {
+          case '\\':
+            buffer_ += "\\\\";
+            break;
+          case '\n':
+            buffer_ += "\\n";
+            break;
+          case '\r':
+            buffer_ += "\\r";
+            break;
+          case '\t':
+            buffer_ += "\\t";
+            break;
+          default:
+            buffer_ += c;
+        }
+      }
+    }
+  }
+  buffer_ += '\n';
+  if (buffer_.size() >= (std::size_t{1} << 20)) {
+    db_.put_copy(buffer_);
+    buffer_.clear();
+  }
+}
+
+void PgCopySink::finish() {
+  if (!open_) return;
+  open_ = false;
+  if (!buffer_.empty()) {
+    try {
+      db_.put_copy(buffer_);
+    } catch (...) {
+      db_.end_copy("the rows could not be sent");
+      throw;
+    }
+  }
+  buffer_.clear();
+  db_.end_copy(nullptr);
 }
 
 }  // namespace
