@@ -97,7 +97,8 @@ inline std::vector<StoredFee> stored_fees() {
 inline std::map<std::string, std::vector<std::string>> snapshot(
     const std::string& file = store::kDatabaseFile) {
   if (file == store::kDatabaseFile && store::engine::chosen_kind() == store::engine::Kind::server) {
-    // The server's tables the same way, in insertion order.
+    // The server's tables the same way, in insertion order; the insertion-order column itself is left
+    // out, as the file's rowid is.
     store::engine::Lease server = store::engine::connect();
     std::vector<std::string> tables;
     store::engine::Statement names(
@@ -110,7 +111,10 @@ inline std::map<std::string, std::vector<std::string>> snapshot(
       while (q.step()) {
         std::string row;
         store::engine::Cells cells(q);
-        for (int c = 0; c < q.column_count(); ++c) row += cells.optional_text().value_or("NULL") + "|";
+        for (int c = 0; c < q.column_count(); ++c) {
+          const std::string cell = cells.optional_text().value_or("NULL");
+          if (q.column_name(c) != "row_id") row += cell + "|";
+        }
         rows.push_back(row);
       }
     }
