@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "store/backup.h"
 #include "store/connection.h"
+#include "store/fees.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
@@ -36,8 +39,12 @@ std::vector<std::string> files_in(const char* folder) {
   return names;
 }
 
-TEST(SafetyCopy, RestoringBringsBackEveryTableAsItWasWhenCopied) {
-  testsupport::init_test_db();
+// On the file and, the copy then being a file of the server's rows, on the server.
+class SafetyCopy : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(SafetyCopy);
+
+TEST_P(SafetyCopy, RestoringBringsBackEveryTableAsItWasWhenCopied) {
+  make_schema();
   run_sql(
       "INSERT INTO fees (reg_no, amount, description, date, status) VALUES ('S-1', 1500, NULL, "
       "'2026-12-01', 'Paid')");
@@ -46,18 +53,22 @@ TEST(SafetyCopy, RestoringBringsBackEveryTableAsItWasWhenCopied) {
   const store::SafetyCopy copy = store::make_safety_copy(at(3, 15, 9));
   EXPECT_EQ(copy.path, "backups/brellin-before-import-20261221_031509.db");
   EXPECT_EQ(copy.stamp, "20261221_031509");
-  EXPECT_EQ(snapshot(copy.path), before);
+  if (on_server())
+    EXPECT_TRUE(store::rows_differing(copy).empty());
+  else
+    EXPECT_EQ(snapshot(copy.path), before);
   EXPECT_EQ(files_in("backups"),
             (std::vector<std::string>{"brellin-before-import-20261221_031509.db", "safety-copies.list"}));
   ASSERT_TRUE(store::undo_target().has_value());
   EXPECT_EQ(store::undo_target()->copy.path, copy.path);
 
-  // What an import might do: add, replace and remove rows, even add a table.
+  // What an import might do: add, replace and remove rows; on the file even add a table (the server's
+  // restore puts back the tables of the copy and leaves others be).
   run_sql(
       "INSERT INTO courses (course_name) VALUES ('Pottery');"
       "UPDATE fees SET amount = 9 WHERE reg_no = 'S-1';"
-      "DELETE FROM users WHERE username = 'teacher';"
-      "CREATE TABLE extra (x);");
+      "DELETE FROM users WHERE username = 'teacher';");
+  if (!on_server()) run_sql("CREATE TABLE extra (x);");
   ASSERT_NE(snapshot(), before);
 
   store::restore_safety_copy(copy);
@@ -65,8 +76,8 @@ TEST(SafetyCopy, RestoringBringsBackEveryTableAsItWasWhenCopied) {
   EXPECT_FALSE(store::undo_target().has_value());  // that import is undone
 }
 
-TEST(SafetyCopy, KeepsTheTenNewestAndNamesCopiesOfTheSameSecondApart) {
-  testsupport::init_test_db();
+TEST_P(SafetyCopy, KeepsTheTenNewestAndNamesCopiesOfTheSameSecondApart) {
+  make_schema();
   EXPECT_FALSE(store::undo_target().has_value());
   fs::create_directory("backups");
   std::ofstream("backups/notes.txt") << "mine";  // not a copy: never touched
@@ -90,8 +101,8 @@ TEST(SafetyCopy, KeepsTheTenNewestAndNamesCopiesOfTheSameSecondApart) {
   EXPECT_EQ(files_in("backups"), expected);
 }
 
-TEST(SafetyCopy, AFileNamedBackupsInTheWayIsReportedAndNothingIsWritten) {
-  testsupport::init_test_db();
+TEST_P(SafetyCopy, AFileNamedBackupsInTheWayIsReportedAndNothingIsWritten) {
+  make_schema();
   std::ofstream("backups") << "not a folder";
   try {
     store::make_safety_copy(at(5, 0, 0));
@@ -103,8 +114,8 @@ TEST(SafetyCopy, AFileNamedBackupsInTheWayIsReportedAndNothingIsWritten) {
   EXPECT_FALSE(store::undo_target().has_value());
 }
 
-TEST(SafetyCopy, ARestoreThatFailsLeavesTheDatabaseAsItWas) {
-  testsupport::init_test_db();
+TEST_P(SafetyCopy, ARestoreThatFailsLeavesTheDatabaseAsItWas) {
+  make_schema();
   const auto before = snapshot();
   const store::SafetyCopy copy = store::make_safety_copy(at(5, 0, 0));
   std::ofstream(copy.path, std::ios::trunc) << std::string(8192, 'x');  // not the copy any more
@@ -116,15 +127,15 @@ TEST(SafetyCopy, ARestoreThatFailsLeavesTheDatabaseAsItWas) {
 
 // Only a copy this program made and recorded is ever the undo target: a planted file with a later
 // stamp is neither restored nor able to push the real copies out.
-TEST(SafetyCopy, APlantedFutureCopyIsNeverTheUndoTarget) {
-  testsupport::init_test_db();
+TEST_P(SafetyCopy, APlantedFutureCopyIsNeverTheUndoTarget) {
+  make_schema();
   const auto before = snapshot();
   const store::SafetyCopy real = store::make_safety_copy(at(6, 0, 0));
   run_sql("INSERT INTO courses (course_name) VALUES ('Pottery')");
   for (int i = 0; i < 12; ++i) {
     const std::string planted = "backups/brellin-before-import-9999123" + std::to_string(i % 10) + "_235959" +
                                 (i >= 10 ? "-2" : "") + ".db";
-    fs::copy_file(store::kDatabaseFile, planted);
+    fs::copy_file(on_server() ? real.path : store::kDatabaseFile, planted);
   }
   run_sql("DELETE FROM users");
   store::make_safety_copy(at(6, 1, 0), store::CopyKind::before_undo);
@@ -144,8 +155,8 @@ TEST(SafetyCopy, APlantedFutureCopyIsNeverTheUndoTarget) {
 }
 
 // A copy killed halfway leaves its partial file and journal; the next copy removes them.
-TEST(SafetyCopy, TheNextCopyRemovesWhatAKilledCopyLeft) {
-  testsupport::init_test_db();
+TEST_P(SafetyCopy, TheNextCopyRemovesWhatAKilledCopyLeft) {
+  make_schema();
   fs::create_directory("backups");
   for (const char* stale : {"backups/brellin-before-import-20261221_070000.db.part",
                             "backups/brellin-before-import-20261221_070000.db.part-journal",
@@ -157,7 +168,30 @@ TEST(SafetyCopy, TheNextCopyRemovesWhatAKilledCopyLeft) {
                                                            "notes.part.txt", "safety-copies.list"}));
 }
 
-TEST(SafetyCopy, StampReadsAsDateAndTime) {
+// After an import, later work is told apart, and what the undo would set aside is counted by table.
+TEST_P(SafetyCopy, WorkAfterTheImportIsToldApartAndCounted) {
+  make_schema();
+  testsupport::add_student("S1", "Ram");
+  const auto before = snapshot();
+  const store::SafetyCopy copy = store::make_safety_copy(at(9, 0, 0));
+  std::ofstream("script.sql") << "INSERT INTO courses VALUES ('Pottery');\nDELETE FROM students;\n";
+  ASSERT_TRUE(store::import_sql_file("script.sql").ok);
+  store::note_import_ended(copy);
+  ASSERT_TRUE(store::undo_target().has_value());
+  EXPECT_FALSE(store::undo_target()->changed_since_import);
+
+  ASSERT_TRUE(store::add_fee("S1", 1500, "Monthly fee", "2026-12-01", "Paid").ok);
+  ASSERT_TRUE(store::undo_target().has_value());
+  EXPECT_TRUE(store::undo_target()->changed_since_import);
+  EXPECT_EQ(store::rows_differing(copy), (std::vector<std::pair<std::string, std::int64_t>>{
+                                             {"students", 1}, {"fees", 1}, {"courses", 1}}));
+
+  store::restore_safety_copy(copy);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(store::undo_target().has_value());
+}
+
+TEST(SafetyCopyStamp, ReadsAsDateAndTime) {
   EXPECT_EQ(store::stamp_as_time("20261221_031509"), "2026-12-21 03:15:09");
   EXPECT_EQ(store::stamp_as_time("soon"), "soon");
 }
