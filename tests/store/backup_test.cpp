@@ -23,9 +23,12 @@
 #include "bench/support/institute.h"
 #include "common/utf8.h"
 #include "store/connection.h"
+#include "store/engine/engine.h"
+#include "store/fees.h"
 #include "store/script_reader.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sql_helpers.h"
 
 namespace store {
@@ -88,6 +91,21 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+bool on_server() { return store::engine::chosen_kind() == store::engine::Kind::server; }
+
+// Every row of the store in use: the file's snapshot above, or the server's rows in insertion order.
+std::vector<std::string> store_state() {
+  if (!on_server()) return snapshot();
+  std::vector<std::string> out;
+  for (const auto& [table, rows] : testsupport::snapshot())
+    for (const std::string& row : rows) out.push_back(table + "|" + row);
+  return out;
+}
+
+// Backups of the store in use, on the file and on the server.
+class Backups : public testsupport::EngineTest {};
+ORVINTA_ON_BOTH_ENGINES(Backups);
+
 // Rows of values that no screen stores but a file may hold, and texts that need care.
 void add_awkward_rows(int first_invoice = 7) {
   SQLite::Database db = store::get_connection();
@@ -132,14 +150,14 @@ void add_awkward_rows(int first_invoice = 7) {
   db.exec("INSERT INTO student_attendance VALUES (-3, 'S1', '2026-01-02', 'P')");
 }
 
-TEST(ExportSqlFile, NewDatabaseGivesTheWholeBackupText) {
-  testsupport::init_test_db();
+TEST_P(Backups, ANewDatabaseGivesTheWholeBackupText) {
+  make_schema();
   // Each password is stored with its own salt: the backup carries the stored text as it is.
   const auto stored_password = [](const char* user) {
-    SQLite::Database db = store::get_connection();
-    SQLite::Statement q(db, "SELECT password FROM users WHERE username = ?");
+    store::engine::Lease db = store::engine::connect();
+    store::engine::Statement q(*db, "SELECT password FROM users WHERE username = ?");
     q.bind(1, user);
-    return q.executeStep() ? q.getColumn(0).getString() : std::string();
+    return q.step() ? store::engine::Cells(q).text() : std::string();
   };
   ASSERT_EQ(store::export_sql_file("backup.sql"), (store::Outcome{true, "Database exported to backup.sql"}));
   std::string text = read_file("backup.sql");
@@ -283,8 +301,8 @@ TEST(BackupRoundTrip, LargeInstituteLoadsAlikeInTheShell) {
   EXPECT_TRUE(snapshot("shell.db") == imported);
 }
 
-TEST(BackupRoundTrip, MergesIntoAChangedDatabase) {
-  testsupport::init_test_db();
+TEST_P(Backups, MergeIntoAChangedDatabase) {
+  make_schema();
   testsupport::run_sql(
       "INSERT INTO students VALUES "
       "('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,NULL,NULL)");
@@ -294,25 +312,29 @@ TEST(BackupRoundTrip, MergesIntoAChangedDatabase) {
   testsupport::run_sql("DELETE FROM courses WHERE course_name = 'web devlopment'");
   testsupport::run_sql("INSERT INTO courses VALUES ('Science')");
   testsupport::run_sql("DELETE FROM fees");
-  testsupport::run_sql("DELETE FROM sqlite_sequence");
+  testsupport::run_sql(on_server() ? "SELECT setval(pg_get_serial_sequence('fees', 'invoice_no'), 1, false)"
+                                   : "DELETE FROM sqlite_sequence");
   ASSERT_TRUE(store::import_sql_file("backup.sql").ok);
 
-  SQLite::Database db = store::get_connection();
-  EXPECT_EQ(db.execAndGet("SELECT student_name FROM students WHERE reg_no = 'S1'").getString(), "Ram");
+  EXPECT_EQ(testsupport::query_value("SELECT student_name FROM students WHERE reg_no = 'S1'"),
+            store::Value("Ram"));
   // Rows the backup does not mention stay; every loaded row counts as newly inserted.
   std::vector<std::string> courses;
-  SQLite::Statement query(db, "SELECT course_name FROM courses ORDER BY rowid");
-  while (query.executeStep()) courses.push_back(query.getColumn(0).getString());
+  {
+    store::engine::Lease db = store::engine::connect();
+    store::engine::Statement query(*db, "SELECT course_name FROM courses ORDER BY rowid");
+    while (query.step()) courses.push_back(store::engine::Cells(query).text());
+  }
   EXPECT_EQ(courses,
             (std::vector<std::string>{"Science", "web devlopment", "Arts", "Commerce", "Management"}));
   // The loaded invoice number raises the counter: the next entry gets a higher one.
-  db.exec("INSERT INTO fees (reg_no, amount, date, status) VALUES ('S1', 10, '2026-01-03', 'Paid')");
-  EXPECT_EQ(db.execAndGet("SELECT MAX(invoice_no) FROM fees").getInt(), 41);
+  ASSERT_TRUE(store::add_fee("S1", 10, "Monthly fee", "2026-01-03", "Paid").ok);
+  EXPECT_EQ(testsupport::query_value("SELECT MAX(invoice_no) FROM fees"), store::Value(std::int64_t{41}));
 }
 
-TEST(ExportSqlFile, MissingTableIsRecordedAsSkipped) {
-  testsupport::init_test_db();
-  SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READWRITE).exec("DROP TABLE teachers");
+TEST_P(Backups, AMissingTableIsRecordedAsSkipped) {
+  make_schema();
+  testsupport::run_sql("DROP TABLE teachers");
   ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
   EXPECT_NE(
       read_file("backup.sql").find("-- Rows: 0\n-- Skipped table: teachers (not found)\n\n-- Table: users\n"),
@@ -655,8 +677,21 @@ std::string without_moment(const std::string& backup) {
   return out;
 }
 
-TEST(ExportSqlFile, ProgressCountsRowsAndChangesNothing) {
-  generate_small_institute();
+TEST_P(Backups, ExportProgressCountsRowsAndChangesNothing) {
+  if (on_server()) {
+    // The same institute, moved onto the server by its backup.
+    fs::create_directory("desk");
+    fs::current_path("desk");
+    store::engine::forget_choice();
+    generate_small_institute();
+    ASSERT_TRUE(store::export_sql_file("../desk.sql").ok);
+    fs::current_path("..");
+    store::engine::forget_choice();
+    make_schema();
+    ASSERT_TRUE(store::import_sql_file("desk.sql").ok);
+  } else {
+    generate_small_institute();
+  }
   std::int64_t rows = 0;
   for (const char* table : kTables) rows += testsupport::count_rows(table);
   ASSERT_TRUE(store::export_sql_file("plain.sql").ok);
@@ -799,15 +834,15 @@ TEST(ImportSqlFile, FaultsAcrossTheEndOfAPieceAreFoundAtTheirOffsets) {
   }
 }
 
-TEST(ImportSqlFile, UnreadableFileFailsAndChangesNothing) {
-  testsupport::init_test_db();
-  const std::vector<std::string> before = snapshot();
+TEST_P(Backups, AnUnreadableFileFailsAndChangesNothing) {
+  make_schema();
+  const std::vector<std::string> before = store_state();
   EXPECT_EQ(store::import_sql_file("nothing.sql"),
             (store::Outcome{false, "Import failed: cannot open nothing.sql: No such file or directory"}));
   fs::create_directory("folder.sql");
   EXPECT_EQ(store::import_sql_file("folder.sql"),
             (store::Outcome{false, "Import failed: cannot read folder.sql: Is a directory"}));
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(store_state(), before);
 }
 
 // A long backup is run in several batches; a failure far into it keeps exactly what came before,
@@ -914,8 +949,8 @@ TEST(ImportSqlFile, ARefusedStatementRefusesTheWholeScriptAndChangesNothing) {
 
 // The checking pass counts what the script will insert and replace, names the accounts, and runs
 // nothing.
-TEST(ImportSqlFile, CheckTellsWhatTheScriptWillDo) {
-  testsupport::init_test_db();
+TEST_P(Backups, TheCheckTellsWhatTheScriptWillDo) {
+  make_schema();
   testsupport::run_sql(
       "INSERT INTO students VALUES "
       "('S1','A1','SY1','2025','Ram','Male','Arts','98','','Town',NULL,NULL,NULL,NULL,NULL)");
@@ -933,7 +968,7 @@ TEST(ImportSqlFile, CheckTellsWhatTheScriptWillDo) {
                  "DELETE FROM course_fees;\n"
                  "INSERT INTO student_attendance (reg_no, date, status) SELECT reg_no, '2026-01-01', 'P' "
                  "FROM students;\n");
-  const std::vector<std::string> before = snapshot();
+  const std::vector<std::string> before = store_state();
   const store::ScriptCheck check = store::check_sql_file("script.sql");
   EXPECT_EQ(check.outcome, (store::Outcome{true, ""}));
   EXPECT_EQ(check.tables, (std::vector<store::TableChanges>{{"students", 2, 1, 0},
@@ -945,12 +980,12 @@ TEST(ImportSqlFile, CheckTellsWhatTheScriptWillDo) {
   EXPECT_EQ(check.accounts_added, std::vector<std::string>{"maria"});
   EXPECT_EQ(check.accounts_changed, std::vector<std::string>{"admin"});
   EXPECT_EQ(check.digest.size(), 64u);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(store_state(), before);
 
   // A backup of the database names every row as replacing one, and every account as changed, also one
   // whose name the backup writes as bytes (it holds a CR).
-  SQLite::Database(store::kDatabaseFile, SQLite::OPEN_READWRITE)
-      .exec("INSERT INTO users VALUES (CAST(X'610D62' AS TEXT), 'x', 'teacher')");
+  testsupport::run_sql(on_server() ? "INSERT INTO users VALUES (E'a\\rb', 'x', 'teacher')"
+                                   : "INSERT INTO users VALUES (CAST(X'610D62' AS TEXT), 'x', 'teacher')");
   ASSERT_TRUE(store::export_sql_file("backup.sql").ok);
   ASSERT_NE(read_file("backup.sql").find("VALUES (CAST(X'610D62' AS TEXT), "), std::string::npos);
   const store::ScriptCheck own = store::check_sql_file("backup.sql");
@@ -961,10 +996,10 @@ TEST(ImportSqlFile, CheckTellsWhatTheScriptWillDo) {
 
   // A script changed after its check is not run.
   write_file("backup.sql", read_file("backup.sql") + "\nINSERT INTO courses VALUES ('late');");
-  const std::vector<std::string> exported = snapshot();
+  const std::vector<std::string> exported = store_state();
   EXPECT_EQ(store::import_checked_sql_file("backup.sql", own),
             (store::Outcome{false, "Import failed: the file changed after it was checked"}));
-  EXPECT_EQ(snapshot(), exported);
+  EXPECT_EQ(store_state(), exported);
 }
 
 }  // namespace
