@@ -27,6 +27,7 @@
 #include "store/lock_waits.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/records.h"
 #include "tests/support/sql_helpers.h"
 
@@ -220,6 +221,48 @@ TEST(ExportSqlFile, RemovesWhatKilledExportsLeft) {
   std::vector<std::string> expected = {"backup.sql", "brellin.db", writing, running, foreign};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder_entries(), expected);
+}
+
+// The server's transaction dies with the process that holds it.
+class ServerImport : public testsupport::EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, ServerImport, testing::Values(store::engine::Kind::server),
+                         testsupport::engine_name);
+
+std::vector<std::string> scratch_files() {
+  std::vector<std::string> names;
+  if (!fs::exists("backups")) return names;
+  for (const auto& entry : fs::directory_iterator("backups"))
+    if (entry.path().filename().string().rfind("brellin-scratch-", 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// An import killed halfway through its script leaves the server as it was; the scratch file it left
+// goes with the next import, which leaves none.
+TEST_P(ServerImport, AKilledImportLeavesTheServerAsItWas) {
+  make_schema();
+  std::string script;
+  for (int i = 0; i < 20000; ++i) script += "INSERT INTO courses VALUES ('C" + std::to_string(i) + "');\n";
+  write_file("many.sql", script);
+  const auto before = testsupport::snapshot();
+  const pid_t importer = ::fork();
+  ASSERT_GE(importer, 0);
+  if (importer == 0) {
+    store::import_sql_file("many.sql", store::ScriptRun::batched, [](std::int64_t done, std::int64_t total) {
+      if (done >= total / 2) ::kill(::getpid(), SIGKILL);
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(importer, &status, 0), importer);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the import was not killed halfway";
+  EXPECT_EQ(testsupport::snapshot(), before);
+  EXPECT_FALSE(scratch_files().empty());  // the file and its journal
+
+  write_file("one.sql", "INSERT INTO courses VALUES ('Pottery');");
+  EXPECT_EQ(store::import_sql_file("one.sql"), (store::Outcome{true, "SQL file imported successfully."}));
+  EXPECT_EQ(testsupport::count_rows("courses"), 5);
+  EXPECT_TRUE(scratch_files().empty());
 }
 
 }  // namespace
