@@ -169,7 +169,11 @@ void copy_server_into_file(engine::Connection& server, const std::string& path) 
   run(db, "BEGIN");
   for (const std::string& table : file_tables(db)) {
     const std::vector<ServerColumn> columns = server_columns(server, table);
-    if (columns.empty()) continue;
+    if (columns.empty()) {
+      // Missing here too, so that a script fails on it as it would on a file without it.
+      run(db, ("DROP TABLE " + quoted(table)).c_str());
+      continue;
+    }
     std::string select = "SELECT ", insert = "INSERT INTO " + quoted(table) + " (", values;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       select += (i ? ", " : "") + quoted(columns[i].name);

@@ -332,6 +332,7 @@ TEST_P(Backups, MergeIntoAChangedDatabase) {
   EXPECT_EQ(testsupport::query_value("SELECT MAX(invoice_no) FROM fees"), store::Value(std::int64_t{41}));
 }
 
+// A missing table is skipped by the export, and an import that writes it fails there.
 TEST_P(Backups, AMissingTableIsRecordedAsSkipped) {
   make_schema();
   testsupport::run_sql("DROP TABLE teachers");
@@ -339,6 +340,12 @@ TEST_P(Backups, AMissingTableIsRecordedAsSkipped) {
   EXPECT_NE(
       read_file("backup.sql").find("-- Rows: 0\n-- Skipped table: teachers (not found)\n\n-- Table: users\n"),
       std::string::npos);
+  write_file(
+      "script.sql",
+      "INSERT INTO courses VALUES ('A1');\nINSERT INTO teachers VALUES ('T1', 'n', 'd', 'x', NULL, NULL);\n");
+  EXPECT_EQ(store::import_sql_file("script.sql"),
+            (store::Outcome{false, "Import failed: no such table: teachers"}));
+  EXPECT_EQ(testsupport::count_rows("courses"), 5);
 }
 
 // A failed export leaves whatever was at the chosen path as it was, and no half-written file.
