@@ -182,7 +182,8 @@ void copy_server_into_file(engine::Connection& server, const std::string& path) 
     }
     // rowid is the server's insertion order, row_id.
     select += " FROM " + quoted(table) + " ORDER BY rowid";
-    const StatementHandle put = prepare(db, insert + ") VALUES (" + values + ")");
+    insert.append(") VALUES (").append(values).append(")");
+    const StatementHandle put = prepare(db, insert);
     engine::Statement rows(server, select, engine::streamed);
     const int width = static_cast<int>(columns.size());
     while (rows.step()) {

@@ -68,10 +68,13 @@ void seeded() {
 void settle_numbers() {
   if (store::engine::chosen_kind() != Kind::server) return;
   const std::pair<std::string, std::string> keys[] = {{"fees", "invoice_no"}, {"student_attendance", "id"}};
-  for (const auto& [table, key] : keys)
-    testsupport::run_sql("SELECT setval(pg_get_serial_sequence('" + table + "', '" + key +
-                         "'), GREATEST((SELECT MAX(" + key + ") FROM " + table + "), 1), (SELECT MAX(" + key +
-                         ") > 0 FROM " + table + ") IS TRUE)");
+  for (const auto& [table, key] : keys) {
+    std::string sql = "SELECT setval(pg_get_serial_sequence('";
+    sql.append(table).append("', '").append(key).append("'), GREATEST((SELECT MAX(").append(key);
+    sql.append(") FROM ").append(table).append("), 1), (SELECT MAX(").append(key).append(") > 0 FROM ");
+    sql.append(table).append(") IS TRUE)");
+    testsupport::run_sql(sql);
+  }
 }
 
 // Values of every kind a server can hold, each in a form that needs care, written the same way on

@@ -98,7 +98,7 @@ std::vector<std::string> store_state() {
   if (!on_server()) return snapshot();
   std::vector<std::string> out;
   for (const auto& [table, rows] : testsupport::snapshot())
-    for (const std::string& row : rows) out.push_back(table + "|" + row);
+    for (const std::string& row : rows) out.push_back(std::string(table).append("|").append(row));
   return out;
 }
 
