@@ -102,9 +102,8 @@ std::int64_t change_mark() {
   return server_change_mark(*db);
 }
 
-// The recorded copies of the store in use: a copy of another store is never put back into this one.
-std::vector<Record> records_of_this_store(const std::vector<Record>& records) {
-  const std::string store = store_identity();
+// The recorded copies of `store`: a copy of another store is never put back into this one.
+std::vector<Record> records_of(const std::vector<Record>& records, const std::string& store) {
   std::vector<Record> mine;
   for (const Record& record : records)
     if (record.store == store) mine.push_back(record);
@@ -212,15 +211,27 @@ void note_import_ended(const SafetyCopy& copy) {
 }
 
 std::optional<UndoTarget> undo_target() {
-  const std::vector<Record> records = records_of_this_store(read_list());
+  // A server that cannot be reached has nothing to undo for now; the next look finds it again.
+  std::string store;
+  try {
+    store = store_identity();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  const std::vector<Record> records = records_of(read_list(), store);
   if (records.empty()) return std::nullopt;
   const Record& newest = records.back();
   std::error_code ec;
   if (newest.copy.kind != CopyKind::before_import || newest.undone ||
       !fs::is_regular_file(newest.copy.path, ec))
     return std::nullopt;
-  const std::int64_t now = change_mark();
-  return UndoTarget{newest.copy, newest.counter_after < 0 || now != newest.counter_after};
+  // Unknown counts as written since: the undo then compares before it asks, never less.
+  std::int64_t now = -1;
+  try {
+    now = change_mark();
+  } catch (const std::exception&) {
+  }
+  return UndoTarget{newest.copy, newest.counter_after < 0 || now < 0 || now != newest.counter_after};
 }
 
 std::vector<std::pair<std::string, std::int64_t>> rows_differing(const SafetyCopy& copy) {

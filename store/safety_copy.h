@@ -43,7 +43,9 @@ struct UndoTarget {
 };
 
 // What "↩ UNDO LAST IMPORT" puts back: the recorded copy taken before the newest import, while that
-// import has not been undone. Files in the folder that this program did not record never count.
+// import has not been undone. Files in the folder that this program did not record never count, nor
+// copies of another store (the file's, another server's). Never throws: a server that cannot be
+// reached gives nothing.
 std::optional<UndoTarget> undo_target();
 
 // Per backup table that has any, the rows that are in the database or in the copy but not in both.

@@ -353,4 +353,16 @@ TEST_P(BackupAcrossEngines, ASafetyCopyOfTheFileIsNotRestoredIntoTheServer) {
   EXPECT_EQ(exported(), before);
 }
 
+// The screen asks for the undo target as it draws: a server that cannot be reached gives none rather
+// than a failure.
+TEST_P(BackupAcrossEngines, AnUnreachableServerHasNothingToUndo) {
+  seeded();
+  store::make_safety_copy({{2026, 12, 21}, 8, 0, 0});
+  ASSERT_TRUE(store::undo_target().has_value());
+  std::ofstream("orvinta.ini") << "[database]\nserver = postgresql:///nowhere?host="
+                               << fs::current_path().string() << "\n";
+  store::engine::forget_choice();
+  EXPECT_FALSE(store::undo_target().has_value());
+}
+
 }  // namespace
