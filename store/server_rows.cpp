@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -132,6 +134,92 @@ Value server_cell(sqlite3_stmt* row, int index, const ServerColumn& column, cons
   throw Error("the server cannot store " + shown + " in " + table + "." + column.name);
 }
 
+// Two cells alike to the last bit.
+bool same_cell(const Value& a, const Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* x = std::get_if<double>(&a)) {
+    const double y = std::get<double>(b);
+    return std::memcmp(x, &y, sizeof y) == 0;
+  }
+  return a == b;
+}
+
+// Deleted and added rows of a table ordered by its key are sent in groups of this many.
+constexpr std::size_t kChangesSent = 10000;
+
+// Puts back a table whose key is its storage order on both engines by its differences alone: the two
+// are read side by side in key order, and only the rows that the file lacks, holds otherwise or holds
+// in addition are deleted and added, so an import that changes a few marks writes a few.
+void put_back_by_key(engine::Connection& server, sqlite3* file, sqlite3_stmt* rows, const std::string& table,
+                     const std::vector<ServerColumn>& columns, const std::vector<std::string>& names,
+                     const std::string& select, int key) {
+  engine::Statement now(server, select + " FROM " + quoted(table) + " ORDER BY " + names[key],
+                        engine::streamed);
+  std::string gone;  // keys, comma-separated
+  std::size_t changes = 0;
+  std::vector<std::vector<Value>> added;
+  const auto send = [&] {
+    if (!gone.empty()) {
+      engine::Statement remove(server, "DELETE FROM " + quoted(table) + " WHERE " + names[key] +
+                                           " IN (SELECT unnest(string_to_array(?1, ','))::bigint)");
+      remove.bind(1, gone);
+      remove.exec();
+      gone.clear();
+    }
+    if (!added.empty()) {
+      const std::unique_ptr<engine::RowSink> sink = server.insert_rows(quoted(table), names);
+      for (const std::vector<Value>& row : added) sink->row(row);
+      sink->finish();
+      added.clear();
+    }
+    changes = 0;
+  };
+  const auto file_row = [&] {
+    std::vector<Value> cells(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      cells[i] = server_cell(rows, static_cast<int>(i), columns[i], table);
+    return cells;
+  };
+  const auto drop = [&](std::int64_t number) {
+    if (!gone.empty()) gone += ',';
+    gone += std::to_string(number);
+    ++changes;
+  };
+  bool in_server = now.step();
+  int rc = sqlite3_step(rows);
+  while (in_server || rc == SQLITE_ROW) {
+    const bool in_file = rc == SQLITE_ROW;
+    const Value server_cell_key = in_server ? now.column(key) : Value();
+    const auto* held = std::get_if<std::int64_t>(&server_cell_key);
+    if (in_server && !held) throw Error("a row of " + table + " on the server has no number");
+    const std::int64_t server_key = held ? *held : 0;
+    const std::int64_t file_key = in_file ? sqlite3_column_int64(rows, key) : 0;
+    if (in_file && (!in_server || file_key < server_key)) {
+      added.push_back(file_row());
+      ++changes;
+      rc = sqlite3_step(rows);
+    } else if (!in_file || server_key < file_key) {
+      drop(server_key);
+      in_server = now.step();
+    } else {
+      std::vector<Value> cells = file_row();
+      bool alike = true;
+      for (std::size_t i = 0; alike && i < cells.size(); ++i)
+        alike = same_cell(cells[i], now.column(static_cast<int>(i)));
+      if (!alike) {
+        drop(server_key);
+        added.push_back(std::move(cells));
+        ++changes;
+      }
+      rc = sqlite3_step(rows);
+      in_server = now.step();
+    }
+    if (changes >= kChangesSent) send();
+  }
+  if (rc != SQLITE_DONE) throw Error(engine_message(file));
+  send();
+}
+
 }  // namespace
 
 std::vector<ServerColumn> server_columns(engine::Connection& server, const std::string& table) {
@@ -212,17 +300,29 @@ void replace_server_rows(engine::Connection& server, sqlite3* file, const std::v
     }
     const StatementHandle rows =
         prepare(file, select + " FROM main." + quoted(stored->name) + " " + storage_order(file, *stored));
-    engine::Statement(server, "DELETE FROM " + quoted(table)).exec();
-    const std::unique_ptr<engine::RowSink> sink = server.insert_rows(quoted(table), names);
-    std::vector<Value> cells(columns.size());
-    int rc;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-      for (std::size_t i = 0; i < columns.size(); ++i)
-        cells[i] = server_cell(rows.get(), static_cast<int>(i), columns[i], table);
-      sink->row(cells);
+    // Where the key is the storage order on both (a numbered key, the file's rowid), only the
+    // differences are written; elsewhere the order of the rows is the file's, so all are put back.
+    const std::optional<engine::ServerTable> known = engine::server_table(table);
+    const auto key_column = std::find_if(columns.begin(), columns.end(), [&](const ServerColumn& column) {
+      return known && known->order_is_key && known->key.size() == 1 && column.name == known->key.front() &&
+             column.kind == ServerColumn::whole;
+    });
+    if (key_column != columns.end() && !stored->without_rowid) {
+      put_back_by_key(server, file, rows.get(), table, columns, names, select,
+                      static_cast<int>(key_column - columns.begin()));
+    } else {
+      engine::Statement(server, "DELETE FROM " + quoted(table)).exec();
+      const std::unique_ptr<engine::RowSink> sink = server.insert_rows(quoted(table), names);
+      std::vector<Value> cells(columns.size());
+      int rc;
+      while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+          cells[i] = server_cell(rows.get(), static_cast<int>(i), columns[i], table);
+        sink->row(cells);
+      }
+      if (rc != SQLITE_DONE) throw Error(engine_message(file));
+      sink->finish();
     }
-    if (rc != SQLITE_DONE) throw Error(engine_message(file));
-    sink->finish();
 
     // Keys the rows brought are never given again (setval stays even if the transaction fails: it only
     // ever moves the sequence up).

@@ -197,6 +197,8 @@ TEST_P(BackupAcrossEngines, AScriptEndsAlikeOnBothEngines) {
     testsupport::add_student("S1", "Ram");
     testsupport::run_sql("INSERT INTO fees VALUES (40, 'S1', 1500, 'Monthly fee', '2026-01-02', 'Paid')");
     testsupport::run_sql("INSERT INTO users VALUES ('maria', 'stored-maria', 'teacher')");
+    testsupport::run_sql(
+        "INSERT INTO student_attendance VALUES (5, 'S1', '2026-01-01', 'P'), (6, 'S1', '2026-01-02', 'P')");
     settle_numbers();
   };
   base();
@@ -221,6 +223,13 @@ TEST_P(BackupAcrossEngines, AScriptEndsAlikeOnBothEngines) {
        "WITH more(name) AS (VALUES ('W1'), ('W2')) INSERT INTO courses SELECT name FROM more;\n"
        "INSERT INTO student_attendance (reg_no, date, status) SELECT reg_no, '2026-01-01', 'P' FROM "
        "students;\n",
+       ok},
+      {"numbered rows changed, removed and added",
+       "UPDATE fees SET status = 'Due' WHERE invoice_no = 40;\n"
+       "INSERT INTO fees VALUES (39, 'S1', 5.5, NULL, '2026-01-01', 'Paid');\n"
+       "DELETE FROM student_attendance WHERE id = 5;\n"
+       "INSERT OR REPLACE INTO student_attendance VALUES (6, 'S1', '2026-01-02', 'A');\n"
+       "INSERT INTO student_attendance (reg_no, date, status) VALUES ('S1', '2026-01-03', 'P');\n",
        ok},
       {"a failing statement keeps what came before",
        a1 + a2 + "INSERT INTO course_fees VALUES ('A3', NULL);\n" + a1,
