@@ -137,7 +137,7 @@ void write_server_table(engine::Connection& db, const ServerHead& table, std::st
     select += (i ? ", " : "") + quoted_name(table.columns[i].name);
   }
   prefix += ") VALUES (";
-  engine::Statement rows(db, select + " FROM " + quoted_name(table.name) + " ORDER BY rowid",
+  engine::Statement rows(db, select + " FROM " + quoted_name(table.name) + " " + server_order(table.name),
                          engine::streamed);
   const int columns = static_cast<int>(table.columns.size());
   std::int64_t count = 0;

@@ -242,6 +242,12 @@ std::vector<ServerColumn> server_columns(engine::Connection& server, const std::
   return columns;
 }
 
+std::string server_order(const std::string& table) {
+  const std::optional<engine::ServerTable> known = engine::server_table(table);
+  if (known && known->order_is_key && known->key.size() == 1) return "ORDER BY " + quoted(known->key.front());
+  return "ORDER BY rowid";
+}
+
 ServerSnapshot::ServerSnapshot(engine::Connection& server) : server_(server) {
   server_.exec("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
 }
@@ -268,8 +274,7 @@ void copy_server_into_file(engine::Connection& server, const std::string& path) 
       insert += (i ? ", " : "") + quoted(columns[i].name);
       values += i ? ", ?" : "?";
     }
-    // rowid is the server's insertion order, row_id.
-    select += " FROM " + quoted(table) + " ORDER BY rowid";
+    select += " FROM " + quoted(table) + " " + server_order(table);
     insert.append(") VALUES (").append(values).append(")");
     const StatementHandle put = prepare(db, insert);
     engine::Statement rows(server, select, engine::streamed);

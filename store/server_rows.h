@@ -21,6 +21,10 @@ struct ServerColumn {
 // The columns of the server's table, in their order; empty when the server has no such table.
 std::vector<ServerColumn> server_columns(engine::Connection& server, const std::string& table);
 
+// "ORDER BY ..." that reads a server table in its insertion order: by its key where the key is that
+// order (the server then need not sort), by its insertion-order column elsewhere.
+std::string server_order(const std::string& table);
+
 // A read of the server on one snapshot: every statement sees the same moment, and nothing waits for
 // writers or makes them wait.
 class ServerSnapshot {
