@@ -500,15 +500,21 @@ void DataManagementScreen::_refresh_store() {
 
 void DataManagementScreen::open_server_window() {
   if (busy()) return;
+  // One window at a time: a second press brings the open one to the front.
+  if (server_window) {
+    server_window->raise();
+    server_window->activateWindow();
+    return;
+  }
   // Filled with the server saved for the next start, when there is one.
   store::ServerSettings initial;
   try {
     if (const auto uri = store::engine::configured_server()) initial = store::settings_of(*uri);
   } catch (const std::exception&) {
   }
-  auto* window = new ServerWindow(this, initial);
-  connect(window, &ServerWindow::saved, this, guarded(this, [this] { _refresh_store(); }));
-  window->show();
+  server_window = new ServerWindow(this, initial);
+  connect(server_window, &ServerWindow::saved, this, guarded(this, [this] { _refresh_store(); }));
+  server_window->show();
 }
 
 void DataManagementScreen::use_this_pcs_file() {

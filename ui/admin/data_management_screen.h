@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -13,6 +14,7 @@ class ElidedLabel;
 class QLineEdit;
 class MappedTextView;
 class QPushButton;
+class ServerWindow;
 
 // The Data Management screen: load an SQL script into the database (after a safety copy that
 // "↩ UNDO LAST IMPORT" can put back), save a backup of the whole database, and preview the text
@@ -66,5 +68,6 @@ class DataManagementScreen : public Screen {
   ElidedLabel* store_next = nullptr;
   QPushButton* connect_btn = nullptr;
   QPushButton* use_file_btn = nullptr;
+  QPointer<ServerWindow> server_window;
   BackgroundWork* work = nullptr;
 };

@@ -194,6 +194,9 @@ TEST_F(DatabaseCardTest, TestConnectionShowsWhatTheServerAnswered) {
   open_screen();
   ServerWindow* window = open_server_window();
   ASSERT_NE(window, nullptr);
+  click(button("connect_btn"));
+  testsupport::settle();
+  EXPECT_EQ(root->findChildren<ServerWindow*>().size(), 1) << "a second press shows the same window";
   fill(test_server());
   const QString answer = test_connection(window);
   EXPECT_TRUE(answer.startsWith("Connected to PostgreSQL ")) << answer.toStdString();
