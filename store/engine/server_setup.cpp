@@ -180,7 +180,6 @@ StorePlace saved_store(const std::string& settings_file) {
 
 ServerSettings settings_of(const std::string& uri) {
   ServerSettings settings;
-  settings.port.clear();
   const auto options = uri_options(uri);
   if (!options) return settings;
   settings.host = option(*options, "host");

@@ -1,12 +1,16 @@
 #include "store/engine/server_setup.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -178,6 +182,20 @@ TEST_F(SavingTheChoice, PasswordIntoThePrivateFileAndTheUriIntoTheSettings) {
   // Without a password the password file is left as it is.
   ASSERT_TRUE(store::save_server_choice(server("db.office", "5433", "institute", "desk", "")).ok);
   EXPECT_EQ(read_file(chosen), "db.office:5433:institute:desk:other\n");
+}
+
+// libpq itself finds the saved password for the server (the test server trusts its socket, but libpq
+// still reads the file and keeps what it found), escapes and all, and the URI leads to that server.
+TEST_F(SavingTheChoice, LibpqReadsTheSavedPasswordAndTheSavedUriReachesTheServer) {
+  ServerSettings test_server = store::settings_of(testsupport::test_server_uri("postgres"));
+  ASSERT_FALSE(test_server.host.empty());
+  test_server.password = "p:w\\x y#1";
+  ASSERT_TRUE(store::save_server_choice(test_server).ok);
+  const std::optional<std::string> uri = store::engine::configured_server();
+  ASSERT_TRUE(uri);
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(uri->c_str()), &PQfinish);
+  ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+  EXPECT_STREQ(PQpass(conn.get()), "p:w\\x y#1");
 }
 
 TEST_F(SavingTheChoice, UsingThisPCsFileRemovesTheServerAndTheFileWhenNothingElseIsInIt) {
