@@ -65,6 +65,17 @@ std::optional<std::string> configured_server(const std::string& settings_file) {
   return server;
 }
 
+std::optional<std::string> server_in_settings(const std::string& settings_text) {
+  std::optional<std::string> server;
+  const int line = ini_parse_string(settings_text.c_str(), on_setting, &server);
+  if (line != 0)
+    throw Error("The settings file " + std::string(kSettingsFile) + " cannot be read at line " +
+                std::to_string(line) + ".");
+  return server;
+}
+
+std::optional<std::string> chosen_server_uri() { return chosen_server(); }
+
 Kind chosen_kind() { return chosen_server() ? Kind::server : Kind::file; }
 
 void forget_choice() {

@@ -206,6 +206,10 @@ inline constexpr const char* kSettingsFile = "orvinta.ini";
 // The libpq connection URI of [database] server, or nothing for the file. A file that cannot be read
 // as INI is a failure naming its line, never a silent fall-back to another store.
 std::optional<std::string> configured_server(const std::string& settings_file = kSettingsFile);
+// The same for the text of such a file; a line that cannot be read is a failure naming it.
+std::optional<std::string> server_in_settings(const std::string& settings_text);
+// The server URI this process uses (the choice read at its first connection), or nothing for the file.
+std::optional<std::string> chosen_server_uri();
 
 // The writer's transaction; rolled back unless committed.
 class Transaction {

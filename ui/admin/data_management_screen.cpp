@@ -17,10 +17,13 @@
 
 #include "common/dates.h"
 #include "store/backup.h"
+#include "store/connection.h"
+#include "store/engine/server_setup.h"
 #include "store/safety_copy.h"
 #include "ui/admin/admin_widgets.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"
+#include "ui/admin/server_window.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
@@ -173,6 +176,47 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   out->addStretch(1);
   cards->addWidget(export_card, 1);
 
+  // Where the records live: one row across the body, the choice for the next start beside it.
+  QFrame* database_card = make_card(QStringLiteral("database_card"));
+  auto* base = new QHBoxLayout(database_card);
+  // Less height than the cards above: the preview below keeps its room at the smallest window.
+  base->setContentsMargins(25, 20, 25, 20);
+  base->setSpacing(0);
+  auto* about = new QVBoxLayout;
+  about->setSpacing(0);
+  about->addWidget(card_title(QStringLiteral("🗄 DATABASE")), 0, Qt::AlignLeft);
+  about->addSpacing(5);
+  auto* now_row = new QHBoxLayout;
+  now_row->setSpacing(0);
+  auto* now_caption = make_label(QStringLiteral("Where the records live now: "), font_of(TypeRole::body),
+                                 QLatin1String(palette::caption_grey));
+  now_caption->setObjectName(QStringLiteral("store_caption"));
+  now_row->addWidget(now_caption);
+  store_where = new ElidedLabel;
+  store_where->setObjectName(QStringLiteral("store_where"));
+  store_where->setFont(font_of(TypeRole::label));
+  set_colours(store_where, QLatin1String(palette::dark_text));
+  now_row->addWidget(store_where, 1);
+  about->addLayout(now_row);
+  about->addSpacing(3);
+  store_next = new ElidedLabel;
+  store_next->setObjectName(QStringLiteral("store_next"));
+  store_next->setFont(font_of(TypeRole::body));
+  about->addWidget(store_next);
+  base->addLayout(about, 1);
+  base->addSpacing(20);
+  connect_btn = padded_button(QStringLiteral("Connect to a server…"), font_of(TypeRole::label),
+                              QLatin1String(palette::teal), 8);
+  connect_btn->setObjectName(QStringLiteral("connect_btn"));
+  base->addWidget(connect_btn, 0, Qt::AlignVCenter);
+  base->addSpacing(10);
+  use_file_btn = padded_button(QStringLiteral("Use this PC's file"), font_of(TypeRole::label),
+                               QLatin1String(palette::slate_header), 8);
+  use_file_btn->setObjectName(QStringLiteral("use_file_btn"));
+  base->addWidget(use_file_btn, 0, Qt::AlignVCenter);
+  rows->addWidget(database_card);
+  rows->addSpacing(20);
+
   // The preview panel takes the remaining height.
   QFrame* preview_panel = make_card(QStringLiteral("preview_panel"));
   auto* panel = new QVBoxLayout(preview_panel);
@@ -208,7 +252,10 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
   connect(import_btn, &QPushButton::clicked, this, guarded(this, [this] { do_import_sql(); }));
   connect(undo_btn, &QPushButton::clicked, this, guarded(this, [this] { undo_last_import(); }));
   connect(export_btn, &QPushButton::clicked, this, guarded(this, [this] { do_export_sql(); }));
+  connect(connect_btn, &QPushButton::clicked, this, guarded(this, [this] { open_server_window(); }));
+  connect(use_file_btn, &QPushButton::clicked, this, guarded(this, [this] { use_this_pcs_file(); }));
   _refresh_undo();
+  _refresh_store();
 }
 
 DataManagementScreen::~DataManagementScreen() {
@@ -419,4 +466,66 @@ void DataManagementScreen::_ask_undo(const store::SafetyCopy& copy, const QStrin
         }
         _set_status(QStringLiteral("✅ Database restored to %1.").arg(time), palette::success);
       });
+}
+
+void DataManagementScreen::_refresh_store() {
+  QString now, next;
+  const char* next_colour = palette::caption_grey;
+  bool saved_server = false;
+  try {
+    now = q(store::current_store().text);
+  } catch (const std::exception& e) {
+    now = q(e.what());
+  }
+  try {
+    const store::StorePlace saved = store::saved_store();
+    saved_server = saved.on_server;
+    if (q(saved.text) == now) {
+      next = QStringLiteral("A new choice takes effect at the next start.");
+    } else {
+      next = QStringLiteral("At the next start: %1").arg(q(saved.text));
+      next_colour = palette::orange;
+    }
+  } catch (const std::exception& e) {
+    // A settings file that cannot be read stops the next start: the card says so now.
+    next = q(e.what());
+    next_colour = palette::danger;
+  }
+  store_where->show_text(now);
+  store_next->show_text(next);
+  set_colours(store_next, QLatin1String(next_colour));
+  restyle(store_next);
+  use_file_btn->setEnabled(saved_server);
+}
+
+void DataManagementScreen::open_server_window() {
+  if (busy()) return;
+  // One window at a time: a second press brings the open one to the front.
+  if (server_window) {
+    server_window->raise();
+    server_window->activateWindow();
+    return;
+  }
+  // Filled with the server saved for the next start, when there is one.
+  store::ServerSettings initial;
+  try {
+    if (const auto uri = store::engine::configured_server()) initial = store::settings_of(*uri);
+  } catch (const std::exception&) {
+  }
+  server_window = new ServerWindow(this, initial);
+  connect(server_window, &ServerWindow::saved, this, guarded(this, [this] { _refresh_store(); }));
+  server_window->show();
+}
+
+void DataManagementScreen::use_this_pcs_file() {
+  if (busy()) return;
+  const store::StorePlace saved = store::saved_store();
+  if (!saved.on_server) return;
+  const QString question = QStringLiteral(
+                               "Use this PC's file %1 from the next start?\n\nThe records on %2 stay on "
+                               "the server; this desk no longer shows them.")
+                               .arg(QLatin1String(store::kDatabaseFile), q(saved.text));
+  if (!dialogs().ask_yes_no(this, QStringLiteral("Confirm"), question)) return;
+  show_outcome(this, store::use_file_choice(), QStringLiteral("Success"));
+  _refresh_store();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -13,6 +14,7 @@ class ElidedLabel;
 class QLineEdit;
 class MappedTextView;
 class QPushButton;
+class ServerWindow;
 
 // The Data Management screen: load an SQL script into the database (after a safety copy that
 // "↩ UNDO LAST IMPORT" can put back), save a backup of the whole database, and preview the text
@@ -34,6 +36,11 @@ class DataManagementScreen : public Screen {
   // after a copy of the database as it is now.
   void undo_last_import();
 
+  // "Connect to a server…": the window that tests and saves a server for the next start.
+  void open_server_window();
+  // "Use this PC's file": brellin.db again from the next start.
+  void use_this_pcs_file();
+
   // Whether an import, export, restore or file reading is running.
   bool busy() const;
 
@@ -47,6 +54,8 @@ class DataManagementScreen : public Screen {
   void _run_import(const QString& path, const std::shared_ptr<store::ScriptCheck>& check);
   // `set_aside`: the line naming the work since the import, or empty.
   void _ask_undo(const store::SafetyCopy& copy, const QString& set_aside);
+  // Where the records live now, and what orvinta.ini chooses for the next start.
+  void _refresh_store();
 
   QLineEdit* import_path_var = nullptr;
   MappedTextView* sql_preview = nullptr;
@@ -55,5 +64,10 @@ class DataManagementScreen : public Screen {
   QPushButton* import_btn = nullptr;
   QPushButton* undo_btn = nullptr;
   QPushButton* export_btn = nullptr;
+  ElidedLabel* store_where = nullptr;
+  ElidedLabel* store_next = nullptr;
+  QPushButton* connect_btn = nullptr;
+  QPushButton* use_file_btn = nullptr;
+  QPointer<ServerWindow> server_window;
   BackgroundWork* work = nullptr;
 };

@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <exception>
 
 #include "common/dates.h"
+#include "store/engine/server_setup.h"
 #include "ui/admin/admin_style.h"
 #include "ui/admin/data_management_screen.h"
 #include "ui/admin/staff_access_screen.h"
@@ -54,6 +56,16 @@ QString capitalised(const QString& text) {
   if (text.isEmpty()) return text;
   const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
   return text.left(first).toUpper() + text.mid(first).toLower();
+}
+
+// The host of the server in use, or nothing on this PC's file.
+QString server_host() {
+  try {
+    const store::StorePlace place = store::current_store();
+    return place.on_server ? q(place.host) : QString();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -187,6 +199,16 @@ void AttendanceApp::build_sidebar() {
   role_label->setObjectName(QStringLiteral("role_label"));
   role_label->setAlignment(Qt::AlignCenter);
   block->addWidget(role_label);
+  // On a server the desk names it: records saved here are every desk's.
+  if (const QString host = server_host(); !host.isEmpty()) {
+    auto* server = new ElidingLabel(QStringLiteral("🖧 ") + host);
+    server->setFont(font_of(TypeRole::small));
+    set_colours(server, QLatin1String(palette::muted_on_dark), QLatin1String(palette::sidebar_bottom));
+    server->setContentsMargins(8, 2, 8, 0);
+    server->setObjectName(QStringLiteral("server_label"));
+    server->setAlignment(Qt::AlignCenter);
+    block->addWidget(server);
+  }
   // Fixed when the window is built.
   date_label = sidebar_label(q(common::short_date(common::today_local())), font_of(TypeRole::small),
                              palette::dim_on_dark, palette::sidebar_bottom);
