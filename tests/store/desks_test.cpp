@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,6 +17,7 @@
 
 #include "common/text_forms.h"
 #include "store/attendance.h"
+#include "store/backup.h"
 #include "store/fees.h"
 #include "store/receipts.h"
 #include "store/students.h"
@@ -226,6 +230,95 @@ TEST_P(SeveralDesks, RegistrationWhileAnotherDeskDeletes) {
   }
   desks.finish();
   for (const auto& [answer, times] : outcomes) std::printf("%d x %s\n", times, answer.c_str());
+}
+
+// One desk imports a backup while two others keep saving. Whatever the order the engine gives
+// them, every save reported done is there afterwards beside the backup's rows: the import replaces
+// what its script names and nothing that another desk stored meanwhile.
+class ImportAmongDesks : public testsupport::EngineTest {};
+// The file only, until imports run on the server.
+INSTANTIATE_TEST_SUITE_P(Engines, ImportAmongDesks, testing::Values(store::engine::Kind::file),
+                         testsupport::engine_name);
+
+TEST_P(ImportAmongDesks, AnImportWhileOtherDesksSave) {
+  testsupport::init_test_db();
+  testsupport::add_student("S01", "Before");
+  // Students with the script's own marks (keys far from those the desks' marks get), and one student
+  // of the database replaced.
+  std::ofstream script("backup.sql", std::ios::binary);
+  const char* const columns =
+      "(reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, student_number, photo, "
+      "address, see_year, see_grade, father_name, mother_name, emergency_contact)";
+  auto student_values = [](const std::string& reg_no, const std::string& name) {
+    return "('" + reg_no + "', 'A', 'S', '2081', '" + name +
+           "', 'Male', 'Arts', '98', '', 'Patan', '', '', '', '', '')";
+  };
+  script << "-- a backup of another desk\n";
+  for (int n = 1; n <= 300; ++n) {
+    const std::string reg_no = "I" + std::to_string(n);
+    script << "INSERT OR REPLACE INTO students " << columns << " VALUES "
+           << student_values(reg_no, "From backup")
+           << ";\nINSERT OR REPLACE INTO student_attendance (id, reg_no, date, status) VALUES (" << 100000 + n
+           << ", '" << reg_no << "', '2026-03-01', 'P');\n";
+  }
+  script << "INSERT OR REPLACE INTO students " << columns << " VALUES " << student_values("S01", "Imported")
+         << ";";
+  script.close();
+
+  // The import tells the two saving desks when it has begun; they save only then.
+  int begun[2];
+  ASSERT_EQ(::pipe(begun), 0);
+  constexpr int kSaves = 8;
+  Desks desks(3, [&](int desk, const std::string& round) -> std::string {
+    if (desk == 0) {
+      bool told = false;
+      const store::Outcome imported =
+          store::import_sql_file("backup.sql", store::ScriptRun::batched, [&](std::int64_t, std::int64_t) {
+            if (!told) told = ::write(begun[1], "go", 2) == 2;
+          });
+      if (!told) static_cast<void>(!::write(begun[1], "go", 2));
+      return imported.message;
+    }
+    char go = 0;
+    if (::read(begun[0], &go, 1) != 1) return "no start";
+    std::string saved;
+    for (int k = 0; k < kSaves; ++k) {
+      const std::string reg_no = "D" + std::to_string(desk) + "-" + round + "-" + std::to_string(k);
+      if (store::register_student(testsupport::sample_student(reg_no, "Saved")).ok &&
+          store::mark_student_attendance(reg_no, "2026-03-01", "A").ok &&
+          store::add_fee(reg_no, 100, "Fee Payment (Rcpt: 1)", "2026-03-01", "Paid").ok)
+        saved += reg_no + " ";
+    }
+    return saved;
+  });
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<std::string> told = desks.all(std::to_string(round));
+    EXPECT_EQ(told[0], "SQL file imported successfully.") << round;
+    for (int desk = 1; desk <= 2; ++desk) {
+      std::string expected;
+      for (int k = 0; k < kSaves; ++k)
+        expected += "D" + std::to_string(desk) + "-" + std::to_string(round) + "-" + std::to_string(k) + " ";
+      EXPECT_EQ(told[desk], expected) << "desk " << desk << " in round " << round;
+    }
+  }
+  desks.finish();
+  ::close(begun[0]);
+  ::close(begun[1]);
+
+  // Everything every desk was told is stored, once.
+  for (int round = 0; round < 3; ++round)
+    for (int desk = 1; desk <= 2; ++desk)
+      for (int k = 0; k < kSaves; ++k) {
+        const std::string reg_no =
+            "D" + std::to_string(desk) + "-" + std::to_string(round) + "-" + std::to_string(k);
+        EXPECT_EQ(store::get_student(reg_no), testsupport::sample_student(reg_no, "Saved")) << reg_no;
+        EXPECT_EQ(testsupport::count_rows("student_attendance", reg_no), 1) << reg_no;
+        EXPECT_EQ(testsupport::count_rows("fees", reg_no), 1) << reg_no;
+      }
+  EXPECT_EQ(store::get_student("S01")->student_name, "Imported");
+  EXPECT_EQ(testsupport::count_rows("students"), 1 + 300 + 3 * 2 * kSaves);
+  EXPECT_EQ(store::get_attendance_by_range("2026-03-01", "2026-03-01").size(),
+            std::size_t{300 + 3 * 2 * kSaves});
 }
 
 }  // namespace
