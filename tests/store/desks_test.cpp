@@ -82,13 +82,14 @@ TEST_P(SeveralDesks, OverlappingAttendanceSelectionsMarkedAtOnce) {
     do {
       bool all = true;
       for (int n = 1; n <= kStudents && all; ++n) {
-        std::string last = round % 2 == 1 && (n - 1) % 3 == 0 ? "X" : "";
+        // Every student is in some desk's list, so an earlier mark of the day never stands.
+        std::string last;
         for (int desk : order) {
           const auto& mine = selections[desk].reg_nos;
           if (std::find(mine.begin(), mine.end(), reg(n)) != mine.end()) last = selections[desk].status;
         }
         const auto found = status.find(reg(n));
-        all = last.empty() ? found == status.end() : found != status.end() && found->second == last;
+        all = found != status.end() && found->second == last;
       }
       if (all) {
         explained = true;
