@@ -2,13 +2,10 @@
 // stopping it leaves the suite's shared server to the cases running beside it.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,58 +16,27 @@
 #include "store/receipts.h"
 #include "store/students.h"
 #include "tests/support/db.h"
+#include "tests/support/own_server.h"
 #include "tests/support/records.h"
 #include "tests/support/sql_helpers.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class LostServer : public testing::Test {
  protected:
   void SetUp() override {
-    store::engine::forget_choice();
-    std::string folder = (fs::temp_directory_path() / "orvinta-pg-own-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(folder.data()));
-    dir_ = folder;
-    std::string uri;
-    ASSERT_TRUE(script("start", &uri)) << "the test's own server did not start: " << uri;
-    while (!uri.empty() && uri.back() == '\n') uri.pop_back();
-    store::engine::open_server(uri)->exec("CREATE DATABASE institute");
-    const std::string maintenance = "///postgres?";
-    ASSERT_NE(uri.find(maintenance), std::string::npos) << uri;
-    uri_ = uri.replace(uri.find(maintenance), maintenance.size(), "///institute?");
-    std::ofstream("orvinta.ini") << "[database]\nserver = " << uri_ << "\n";
+    server_ = std::make_unique<testsupport::OwnServer>();
+    ASSERT_TRUE(server_->started());
     testsupport::init_test_db();
   }
+  void TearDown() override { server_.reset(); }
 
-  void TearDown() override {
-    store::engine::forget_choice();
-    if (!dir_.empty()) script("stop");
-  }
+  bool halt() const { return server_->halt(); }
+  bool resume() const { return server_->resume(); }
+  std::string unreachable() const { return server_->unreachable(); }
+  const std::string& uri() const { return server_->uri(); }
 
-  // Runs scripts/test-server on this case's server; its output in `output`.
-  bool script(const std::string& command, std::string* output = nullptr) const {
-    const std::string line =
-        std::string("'") + ORVINTA_TEST_SERVER_SCRIPT + "' " + command + " '" + dir_ + "' 2>&1";
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe) return false;
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    const int status = ::pclose(pipe);
-    if (output) *output = text;
-    if (status != 0) ADD_FAILURE() << "test-server " << command << ": " << text;
-    return status == 0;
-  }
-  bool halt() const { return script("halt"); }
-  bool resume() const { return script("resume"); }
-
-  // The beginning of every failure while the server is away.
-  std::string unreachable() const { return "The server " + dir_ + "/socket cannot be reached: "; }
-
-  std::string dir_;
-  std::string uri_;
+  std::unique_ptr<testsupport::OwnServer> server_;
 };
 
 // What the desk is told: "saved" (or what it read) on success, otherwise the message it is shown.
@@ -177,7 +143,7 @@ TEST_F(LostServer, AnOperationCutOffByTheStopIsReportedFailedAndLeavesNothing) {
     const auto before = testsupport::snapshot();
     std::string answer;
     {
-      const std::unique_ptr<store::engine::Connection> control = store::engine::open_server(uri_);
+      const std::unique_ptr<store::engine::Connection> control = store::engine::open_server(uri());
       control->exec("SELECT pg_advisory_lock(77)");
       std::thread desk([&] { answer = told(c.operation); });
       bool waiting = false;
