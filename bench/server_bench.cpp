@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "bench/support/institute.h"
-#include "bench/support/server.h"
+#include "bench/server_support/server.h"
 #include "common/dates.h"
 #include "store/attendance.h"
 #include "store/backup.h"

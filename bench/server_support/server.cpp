@@ -1,4 +1,4 @@
-#include "bench/support/server.h"
+#include "bench/server_support/server.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
