@@ -62,6 +62,14 @@ class PgConnection;
 // Rows a streamed read fetches from its cursor at a time.
 constexpr int kFetchRows = 10000;
 
+// Where a statement's server-side prepared copy was found last: valid while the connection's session
+// and the kinds of the bound values stay the same, so that a run neither builds nor looks up its key.
+struct PreparedSlot {
+  unsigned session = 0;
+  std::string kinds;
+  std::string name;
+};
+
 class PgStatement final : public StatementImpl {
  public:
   PgStatement(PgConnection& db, const std::string& sql, bool streamed = false);
@@ -88,9 +96,9 @@ class PgStatement final : public StatementImpl {
   void check_cell(int index) const;
 
   PgConnection& db_;
-  std::string sql_;
-  int parameters_;
+  const ServerSql& server_;
   std::vector<Value> values_;
+  PreparedSlot slot_;
   Result result_{nullptr, &PQclear};
   int row_ = -1;
   bool streamed_;
@@ -164,48 +172,58 @@ class PgConnection final : public Connection {
     return found->second;
   }
 
-  // Runs a prepared statement, preparing it on first use for these parameter types.
-  Result run_prepared(const std::string& sql, const std::vector<Value>& values) {
-    const ServerSql& server = translated(sql);
-    std::vector<Oid> types(values.size(), 0);
-    std::vector<std::string> texts(values.size());
-    std::vector<const char*> pointers(values.size(), nullptr);
-    std::string key = server.text;
-    key += '\0';
-    for (std::size_t i = 0; i < values.size(); ++i) {
+  // Runs a prepared statement, preparing it on first use for these parameter types. Texts are passed
+  // from the bound values themselves; only numbers are written out.
+  Result run_prepared(const ServerSql& server, const std::vector<Value>& values, PreparedSlot& slot) {
+    const std::size_t n = values.size();
+    std::vector<const char*> pointers(n, nullptr);
+    std::vector<std::string> numbers;
+    numbers.reserve(n);
+    std::string kinds(n, '0');
+    for (std::size_t i = 0; i < n; ++i) {
       const Value& v = values[i];
+      kinds[i] = static_cast<char>('0' + v.index());
+      if (const auto* text = std::get_if<std::string>(&v)) {
+        pointers[i] = text->c_str();
+        continue;
+      }
       if (const auto* whole = std::get_if<std::int64_t>(&v)) {
-        types[i] = kInt8;
-        texts[i] = std::to_string(*whole);
+        numbers.push_back(std::to_string(*whole));
       } else if (const auto* real = std::get_if<double>(&v)) {
-        types[i] = kFloat8;
         if (std::isnan(*real)) {
-          texts[i] = "NaN";
+          numbers.emplace_back("NaN");
         } else if (std::isinf(*real)) {
-          texts[i] = *real > 0 ? "Infinity" : "-Infinity";
+          numbers.emplace_back(*real > 0 ? "Infinity" : "-Infinity");
         } else {
           char buffer[32];
           const auto end = std::to_chars(buffer, buffer + sizeof buffer, *real).ptr;
-          texts[i].assign(buffer, end);
+          numbers.emplace_back(buffer, end);
         }
-      } else if (const auto* text = std::get_if<std::string>(&v)) {
-        texts[i] = *text;
+      } else {
+        continue;
       }
-      if (!std::holds_alternative<std::monostate>(v)) pointers[i] = texts[i].c_str();
-      key += static_cast<char>('0' + v.index());
+      pointers[i] = numbers.back().c_str();
     }
     return with_one_reconnect([&]() -> PGresult* {
-      auto name = prepared_.find(key);
-      if (name == prepared_.end()) {
-        const std::string id = "s" + std::to_string(prepared_.size() + 1);
-        Result made(
-            PQprepare(conn_, id.c_str(), server.text.c_str(), static_cast<int>(types.size()), types.data()),
-            &PQclear);
-        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) return made.release();
-        name = prepared_.emplace(key, id).first;
+      if (slot.session != session_ || slot.kinds != kinds) {
+        std::string key = server.text;
+        key += '\0';
+        key += kinds;
+        auto name = prepared_.find(key);
+        if (name == prepared_.end()) {
+          std::vector<Oid> types(n, 0);
+          for (std::size_t i = 0; i < n; ++i)
+            types[i] = kinds[i] == '1' ? kInt8 : kinds[i] == '2' ? kFloat8 : 0;
+          const std::string id = "s" + std::to_string(prepared_.size() + 1);
+          Result made(PQprepare(conn_, id.c_str(), server.text.c_str(), static_cast<int>(n), types.data()),
+                      &PQclear);
+          if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) return made.release();
+          name = prepared_.emplace(std::move(key), id).first;
+        }
+        slot = {session_, kinds, name->second};
       }
-      return PQexecPrepared(conn_, name->second.c_str(), static_cast<int>(pointers.size()), pointers.data(),
-                            nullptr, nullptr, 0);
+      return PQexecPrepared(conn_, slot.name.c_str(), static_cast<int>(n), pointers.data(), nullptr, nullptr,
+                            0);
     });
   }
 
@@ -276,6 +294,7 @@ class PgConnection final : public Connection {
   void open() {
     if (conn_) PQfinish(conn_);
     prepared_.clear();
+    ++session_;
     conn_ = PQconnectdb(uri_.c_str());
     if (PQstatus(conn_) != CONNECTION_OK) {
       const Failure failure = lost(PQerrorMessage(conn_));
@@ -321,19 +340,19 @@ class PgConnection final : public Connection {
   unsigned cursors_ = 0;
   std::unordered_map<std::string, ServerSql> translations_;
   std::unordered_map<std::string, std::string> prepared_;
+  unsigned session_ = 0;  // bumped at each (re)connection: statements prepared before are gone
 };
 
 PgStatement::PgStatement(PgConnection& db, const std::string& sql, bool streamed)
     : db_(db),
-      sql_(sql),
-      parameters_(db.translated(sql).parameters),
-      values_(parameters_),
+      server_(db.translated(sql)),
+      values_(static_cast<std::size_t>(server_.parameters)),
       streamed_(streamed) {
-  if (streamed_ && parameters_ > 0) throw Failure("A streamed read takes no parameters.", false);
+  if (streamed_ && server_.parameters > 0) throw Failure("A streamed read takes no parameters.", false);
 }
 
 void PgStatement::bind(int index, Value value) {
-  if (index < 1 || index > parameters_) throw Failure("column index out of range", false);
+  if (index < 1 || index > server_.parameters) throw Failure("column index out of range", false);
   values_[index - 1] = std::move(value);
 }
 
@@ -343,12 +362,12 @@ void PgStatement::run() {
     // A cursor lives until the end of its transaction: outside one it would be gone at once.
     if (!db_.usable_transaction()) throw Failure("A streamed read needs an open transaction.", false);
     const std::string name = db_.next_cursor();
-    db_.simple("DECLARE " + name + " NO SCROLL CURSOR FOR " + db_.translated(sql_).text);
+    db_.simple("DECLARE " + name + " NO SCROLL CURSOR FOR " + server_.text);
     cursor_ = name;
     fetch();
     return;
   }
-  result_ = db_.run_prepared(sql_, values_);
+  result_ = db_.run_prepared(server_, values_, slot_);
   row_ = -1;
 }
 

@@ -116,7 +116,7 @@ BEGIN
   END IF;
   RETURN lpad(y::text, 4, '0') || '-' || lpad(m::text, 2, '0') || '-' || lpad(d::text, 2, '0');
 END $f$)",
-    R"(CREATE OR REPLACE FUNCTION orvinta_strftime(format text, value text, VARIADIC modifiers text[] DEFAULT '{}')
+    R"(CREATE OR REPLACE FUNCTION orvinta_strftime_general(format text, value text, VARIADIC modifiers text[] DEFAULT '{}')
 RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
 DECLARE
   day text; result text := ''; i int := 1; c text;
@@ -141,6 +141,18 @@ BEGIN
   END LOOP;
   RETURN result;
 END $f$)",
+    // A date as stored, without modifiers, in %Y %m %d: the same answer from one expression that the
+    // planner puts inline, where a PL/pgSQL call costs tens of microseconds a row (a month's revenue
+    // over every fee entry took seconds). Anything else goes the general way.
+    R"(CREATE OR REPLACE FUNCTION orvinta_strftime(format text, value text, VARIADIC modifiers text[] DEFAULT '{}')
+RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+SELECT CASE
+  WHEN cardinality(modifiers) = 0 AND format ~ '^(?:[^%\x01]|%[Ymd%])*$' THEN
+    CASE WHEN value ~ '^\d{4}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])(?:[ T](?:[01]\d|2[0-3]):[0-5]\d(?::[0-5]\d(?:\.\d+)?)?)?$'
+      THEN replace(replace(replace(replace(replace(format, '%%', chr(1)), '%Y', substr(value, 1, 4)),
+                                   '%m', substr(value, 6, 2)), '%d', substr(value, 9, 2)), chr(1), '%') END
+  ELSE orvinta_strftime_general(format, value, VARIADIC modifiers) END
+$f$)",
     R"(CREATE OR REPLACE FUNCTION orvinta_typeof(value anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
 SELECT CASE
   WHEN value IS NULL THEN 'null'
