@@ -24,10 +24,10 @@
 #include "store/receipts.h"
 #include "store/students.h"
 #include "ui/fees/documents.h"
-#include "ui/fees/elided_label.h"
 #include "ui/fees/receipt_preview.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -98,7 +98,7 @@ const std::array<const char*, 14>& FeeCollectionTab::profile_keys() {
 }
 
 QString FeeCollectionTab::profile_value(const char* key) const {
-  return profile_labels.value(QLatin1String(key))->full_text();
+  return profile_labels.value(QLatin1String(key))->text();
 }
 
 FeeCollectionTab::FeeCollectionTab(QWidget* owner, const QString& user, QWidget* parent)
@@ -194,7 +194,7 @@ QWidget* FeeCollectionTab::_build_profile_box() {
     auto* label = make_label(QLatin1String(keys[i]), font_of(TypeRole::label),
                              QLatin1String(palette::label_grey), QLatin1String(palette::screen_background));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* value = new FeeValueLabel(kNoValue);
+    auto* value = new ElidingLabel(kNoValue);
     value->setFont(font_of(TypeRole::body));
     set_colours(value, QLatin1String(palette::black), QLatin1String(palette::screen_background));
     value->setObjectName(QStringLiteral("profile_value"));
@@ -370,7 +370,7 @@ void FeeCollectionTab::_show_student(const store::StudentRecord& s) {
 
   const auto& keys = profile_keys();
   for (std::size_t i = 0; i < keys.size(); ++i)
-    profile_labels.value(QLatin1String(keys[i]))->set_full_text(values[i]);
+    profile_labels.value(QLatin1String(keys[i]))->setText(values[i]);
   dues_tree->clear_rows();
   dues_tree->append_row({{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)),
                           amount_text(fee), amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
@@ -517,7 +517,7 @@ void FeeCollectionTab::save_receipt() {
 
 void FeeCollectionTab::clear_fee_form() {
   fee_search_var->setEditText(QString());
-  for (FeeValueLabel* value : std::as_const(profile_labels)) value->set_full_text(kNoValue);
+  for (ElidingLabel* value : std::as_const(profile_labels)) value->setText(kNoValue);
   dues_tree->clear_rows();
   for (QLineEdit* entry : pay_vars.all()) entry->setText(QStringLiteral("0.00"));
   student_.reset();

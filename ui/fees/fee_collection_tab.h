@@ -9,7 +9,7 @@
 
 #include "store/students.h"
 
-class FeeValueLabel;
+class ElidingLabel;
 class ListView;
 class QComboBox;
 class QLabel;
@@ -81,7 +81,7 @@ class FeeCollectionTab : public QWidget {
   QPushButton* search_btn = nullptr;
   QLineEdit* receipt_entry = nullptr;
   QLineEdit* fee_date_entry = nullptr;
-  QHash<QString, FeeValueLabel*> profile_labels;
+  QHash<QString, ElidingLabel*> profile_labels;
   ListView* dues_tree = nullptr;
   PayVars pay_vars;
   QComboBox* month_cb = nullptr;

@@ -6,15 +6,18 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QStringEncoder>
+#include <QToolTip>
 #include <algorithm>
 #include <exception>
 
 #include "common/atomic_file.h"
 #include "common/csv.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/theme.h"
 
@@ -111,6 +114,30 @@ void ListView::select_rows(const std::vector<int>& rows) {
   selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+bool ListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTreeView::viewportEvent(event);
+  // A cell drawn shortened (or on one line in place of its line breaks) shows its whole text.
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString whole = index.isValid() ? cell(index.row(), index.column()) : QString();
+  if (!whole.isEmpty() && cell_is_shortened(index.row(), index.column())) {
+    QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
+  } else {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
+}
+
+bool ListView::cell_is_shortened(int row, int column) const {
+  const QString whole = cell(row, column);
+  if (one_line(whole) != whole) return true;
+  // The delegate's text room: the cell less the style's text margins on both sides.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int room = visualRect(model_->index(row, column)).width() - 2 * margin;
+  return fontMetrics().horizontalAdvance(whole) > room;
+}
+
 void ListView::resizeEvent(QResizeEvent* event) {
   QTreeView::resizeEvent(event);
   fit_columns();
@@ -141,7 +168,7 @@ namespace {
 
 constexpr char kExportNameProperty[] = "export_name";
 
-QString one_line(QString cell) {
+QString clipboard_cell(QString cell) {
   for (QChar& c : cell)
     if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
   return cell;
@@ -174,11 +201,11 @@ QString ListView::selection_text() const {
   const int columns = model_->columnCount();
   QStringList lines;
   QStringList cells;
-  for (const QString& heading : model_->headings()) cells << one_line(heading);
+  for (const QString& heading : model_->headings()) cells << clipboard_cell(heading);
   lines << cells.join(u'\t');
   for (int row : rows) {
     cells.clear();
-    for (int column = 0; column < columns; ++column) cells << one_line(model_->cell(row, column));
+    for (int column = 0; column < columns; ++column) cells << clipboard_cell(model_->cell(row, column));
     lines << cells.join(u'\t');
   }
   return lines.join(u'\n') + u'\n';

@@ -67,6 +67,10 @@ class ListView : public QTreeView {
 
   QSize sizeHint() const override;
 
+  // Whether the cell shows less than its whole text: cut with "…" at its column's width, or with
+  // line breaks drawn on one line. Such a cell shows its whole text as a tooltip.
+  bool cell_is_shortened(int row, int column) const;
+
   // The name a CSV of this list is suggested under: the list's "export_name" property when set
   // (set_export_name), otherwise the objectName of the screen around it without "_screen"
   // ("students_screen" gives "students"), otherwise "list".
@@ -92,6 +96,7 @@ class ListView : public QTreeView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:

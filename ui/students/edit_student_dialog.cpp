@@ -12,10 +12,10 @@
 #include "store/students.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/type_scale.h"
-#include "ui/students/short_text.h"
 
 namespace {
 

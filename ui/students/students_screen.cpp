@@ -20,6 +20,7 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -27,7 +28,6 @@
 #include "ui/shell/type_scale.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
-#include "ui/students/short_text.h"
 
 namespace {
 
