@@ -106,7 +106,8 @@ class PhotographedDialogs final : public DialogService {
     return false;
   }
   bool ask_yes_no_default_no(QWidget* parent, const QString& title, const QString& text) override {
-    return ask_yes_no(parent, title, text);
+    show(QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return false;
   }
   QString open_file(QWidget*, const QString&, const QString&) override { return {}; }
   QString save_file(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
@@ -116,8 +117,10 @@ class PhotographedDialogs final : public DialogService {
 
  private:
   void show(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
-            QMessageBox::StandardButtons buttons) {
+            QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton default_button = QMessageBox::NoButton) {
     const std::unique_ptr<QMessageBox> box = make_message_box(icon, parent, title, text, buttons);
+    if (default_button != QMessageBox::NoButton) box->setDefaultButton(default_button);
     box->setWindowModality(Qt::NonModal);
     box->show();
     camera_.shoot(next_name);
@@ -161,8 +164,12 @@ class Tour {
     tabs("students");
 
     open(ScreenId::attendance, "attendance");
+    type(screen(), "today_search", QStringLiteral("REG03"));
+    click(screen(), "today_search_btn");
+    click(screen(), "filter_btn");
     type(screen(), "report_reg_ent", QStringLiteral("REG031"));
     click(screen(), "view_report_btn");
+    click(screen(), "summary_load_btn");
     tabs("attendance");
 
     open(ScreenId::fee_billing, "fee_billing_devanagari", QStringLiteral("REG031"));

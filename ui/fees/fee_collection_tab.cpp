@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -220,7 +221,9 @@ QWidget* FeeCollectionTab::_build_dues_box() {
                                      {QStringLiteral("Bal"), 70, centred}});
   dues_tree->setObjectName(QStringLiteral("dues_tree"));
   dues_tree->set_visible_rows(8);
-  dues_tree->installEventFilter(this);
+  // The viewport's own resize: the list's comes before the viewport has its new width.
+  dues_port_ = dues_tree->viewport();
+  dues_port_->installEventFilter(this);
   column->addWidget(dues_tree, 1);
   return box;
 }
@@ -308,7 +311,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
 }
 
 bool FeeCollectionTab::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dues_tree) {
+  if (watched == dues_port_) {
     if (event->type() == QEvent::Resize) run_guarded(this, [this] { _fit_dues_columns(); });
     return false;
   }
@@ -369,8 +372,14 @@ void FeeCollectionTab::_show_student(const store::StudentRecord& s) {
   const double balance = fee - paid;
 
   const auto& keys = profile_keys();
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    profile_labels.value(QLatin1String(keys[i]))->setText(values[i]);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ElidingLabel* value = profile_labels.value(QLatin1String(keys[i]));
+    value->setText(values[i]);
+    // Short values (numbers, years, a grade) stay whole; only long ones give way in a narrow window.
+    const QFontMetrics metrics(value->font());
+    value->setMinimumWidth(std::min(metrics.horizontalAdvance(one_line(values[i])),
+                                    metrics.horizontalAdvance(QStringLiteral("0000000000"))));
+  }
   dues_tree->clear_rows();
   dues_tree->append_row({{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)),
                           amount_text(fee), amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},

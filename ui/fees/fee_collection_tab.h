@@ -83,6 +83,7 @@ class FeeCollectionTab : public QWidget {
   QLineEdit* fee_date_entry = nullptr;
   QHash<QString, ElidingLabel*> profile_labels;
   ListView* dues_tree = nullptr;
+  QObject* dues_port_ = nullptr;  // dues_tree's viewport, compared only (never followed)
   PayVars pay_vars;
   QComboBox* month_cb = nullptr;
   QComboBox* pay_method_cb = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/shell/list_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QStringEncoder>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
 #include <exception>
@@ -20,6 +22,40 @@
 #include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/theme.h"
+
+namespace {
+
+// Cells too narrow for their text end in "…" (the view's elide mode), and line breaks in a cell are
+// drawn as one_line() shows them; hovering such a cell shows its whole text.
+class WholeTextTips : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    auto* list = qobject_cast<ListView*>(view);
+    if (event->type() != QEvent::ToolTip || !index.isValid() || !list)
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString whole = list->cell(index.row(), index.column());
+    if (whole != index.data(Qt::DisplayRole).toString() || is_elided(option, index))
+      QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+  // Whether the cell at `option` cannot show its whole text.
+  bool is_elided(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+    // The style keeps a margin inside the text rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > room.width() - 2 * margin;
+  }
+};
+
+}  // namespace
 
 ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelection selection)
     : QTreeView(parent),
@@ -34,6 +70,7 @@ ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelecti
     model_->set_alignment(i, columns_[static_cast<std::size_t>(i)].alignment);
   model_->set_row_height(kListRowHeight);
   setModel(model_);
+  setItemDelegate(new WholeTextTips(this));
 
   setRootIsDecorated(false);
   setUniformRowHeights(true);
@@ -112,30 +149,6 @@ void ListView::select_rows(const std::vector<int>& rows) {
   const int last_column = std::max(0, model_->columnCount() - 1);
   for (int row : wanted) selection.select(model_->index(row, 0), model_->index(row, last_column));
   selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-}
-
-bool ListView::viewportEvent(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return QTreeView::viewportEvent(event);
-  // A cell drawn shortened (or on one line in place of its line breaks) shows its whole text.
-  auto* help = static_cast<QHelpEvent*>(event);
-  const QModelIndex index = indexAt(help->pos());
-  const QString whole = index.isValid() ? cell(index.row(), index.column()) : QString();
-  if (!whole.isEmpty() && cell_is_shortened(index.row(), index.column())) {
-    QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
-  } else {
-    QToolTip::hideText();
-    event->ignore();
-  }
-  return true;
-}
-
-bool ListView::cell_is_shortened(int row, int column) const {
-  const QString whole = cell(row, column);
-  if (one_line(whole) != whole) return true;
-  // The delegate's text room: the cell less the style's text margins on both sides.
-  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-  const int room = visualRect(model_->index(row, column)).width() - 2 * margin;
-  return fontMetrics().horizontalAdvance(whole) > room;
 }
 
 void ListView::resizeEvent(QResizeEvent* event) {

@@ -20,7 +20,8 @@ struct ListColumn {
 enum class ListSelection { single, extended };
 
 // The list view with headings used by every list of the program: a flat QTreeView (headings
-// only, no root decoration, uniform row heights) over its own RowModel.
+// only, no root decoration, uniform row heights) over its own RowModel. A cell drawn shortened
+// ("…", or line breaks on one line) shows its whole text as a tooltip.
 //
 // Its context menu offers "Copy" (the selected rows, for pasting into a spreadsheet) and "Export to
 // CSV…" (every row, through a save dialog suggesting "{screen}_{YYYYMMDD}.csv"). The screen part of
@@ -67,10 +68,6 @@ class ListView : public QTreeView {
 
   QSize sizeHint() const override;
 
-  // Whether the cell shows less than its whole text: cut with "…" at its column's width, or with
-  // line breaks drawn on one line. Such a cell shows its whole text as a tooltip.
-  bool cell_is_shortened(int row, int column) const;
-
   // The name a CSV of this list is suggested under: the list's "export_name" property when set
   // (set_export_name), otherwise the objectName of the screen around it without "_screen"
   // ("students_screen" gives "students"), otherwise "list".
@@ -96,7 +93,6 @@ class ListView : public QTreeView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "tests/support/fits.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
-#include "tests/ui/admin/fits.h"
 #include "ui/admin/admin_widgets.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"

@@ -13,9 +13,9 @@
 #include <QToolTip>
 
 #include "store/users.h"
+#include "tests/support/fits.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
-#include "tests/ui/admin/fits.h"
 
 namespace {
 
