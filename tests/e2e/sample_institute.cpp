@@ -1,8 +1,11 @@
 // Prepares brellin.db in the working directory for a run of the real program: the two accounts
 // ("admin" with the password "admin-pw", "teacher" with "teacher-pw") and, unless --accounts-only is
 // given, a small institute written through the store's own operations: a third account, course fees,
-// 30 students, this month's marks up to today and a few payments and discounts.
-// Usage: sample_institute [--accounts-only]
+// 30 students, this month's marks up to today and a few payments and discounts. --long-names adds
+// what stretches the screens: two students with long names and addresses, one in Devanagari, one in
+// Latin letters, on a course with a long name and a fee in millions, and two accounts whose names
+// are long or hold line breaks.
+// Usage: sample_institute [--accounts-only | --long-names]
 
 #include <cstdint>
 #include <cstdio>
@@ -118,10 +121,57 @@ void write_institute() {
   }
 }
 
+// Written after the others, so they are the last rows of every list and the newest invoices.
+void write_long_names() {
+  const std::string course = "Computer Science and Information Technology (Evening)";
+  require(store::add_course(course));
+  require(store::upsert_course_fee(course, 1250000));
+  require(store::create_user("स्वागत कक्ष ललितपुर शाखा कार्यालय — बिहानको पाली", "desk-pw", "admin"));
+  require(store::create_user("front desk\nsecond line of a pasted name", "desk-pw", "admin"));
+
+  store::StudentRecord nepali;
+  nepali.reg_no = "REG031";
+  nepali.admission_no = "ADM031";
+  nepali.symbol_no = "SYM131";
+  nepali.academic_year = "2082";
+  nepali.student_name = "अनुराधा कुमारी श्रेष्ठ पौडेल भट्टराई उपाध्याय क्षेत्री";
+  nepali.gender = "Female";
+  nepali.course = course;
+  nepali.student_number = "9841234567";
+  nepali.address = "वडा नं. १२, महाराजगञ्ज चक्रपथ, काठमाडौं महानगरपालिका, बागमती प्रदेश, नेपाल";
+  nepali.see_year = "2079";
+  nepali.see_grade = "3.6";
+  nepali.father_name = "रामचन्द्र प्रसाद श्रेष्ठ पौडेल भट्टराई";
+  nepali.mother_name = "सीतादेवी कुमारी श्रेष्ठ पौडेल";
+  nepali.emergency_contact = "9801234567";
+
+  store::StudentRecord latin = nepali;
+  latin.reg_no = "REG032";
+  latin.admission_no = "ADM032";
+  latin.symbol_no = "SYM132";
+  latin.student_name = "Maximiliana Alexandrina Bhattarai-Wolfenschiessen Upadhyaya Chhetri";
+  latin.gender = "Female";
+  latin.address = "Ward 12, Maharajgunj Chakrapath, Kathmandu Metropolitan City, Bagmati Province, Nepal";
+  latin.father_name = "Bartholomew Ramachandra Bhattarai-Wolfenschiessen";
+  latin.mother_name = "Konstantina Sitadevi Upadhyaya Chhetri";
+
+  const std::vector<std::string> days = school_days_so_far();
+  int receipt = 7191;
+  for (const store::StudentRecord& s : {nepali, latin}) {
+    require(store::register_student(s));
+    require(store::add_fee(s.reg_no, 500, "Admission Fee", days.front(), "Paid"));
+    require(store::add_fee(s.reg_no, 1000000, "Fee Payment (Rcpt: " + std::to_string(receipt++) + ")",
+                           days.back(), "Paid"));
+    require(store::add_fee(s.reg_no, 125000, "Discount Granted", days.back(), "Discount"));
+    for (const std::string& day : days) require(store::mark_student_attendance(s.reg_no, day, "P"));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool accounts_only = argc > 1 && std::strcmp(argv[1], "--accounts-only") == 0;
+  const bool long_names = argc > 1 && std::strcmp(argv[1], "--long-names") == 0;
   try {
     if (!store::needs_first_run()) {
       std::fprintf(stderr, "sample_institute: brellin.db already has accounts; start in an empty folder\n");
@@ -129,6 +179,7 @@ int main(int argc, char** argv) {
     }
     store::init_db({"admin-pw", "teacher-pw"});
     if (!accounts_only) write_institute();
+    if (long_names) write_long_names();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sample_institute: %s\n", e.what());
     return 1;

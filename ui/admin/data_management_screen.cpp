@@ -26,6 +26,7 @@
 #include "ui/admin/server_window.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
@@ -241,7 +242,8 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
 
   rows->addSpacing(10);
   // A long path or message is elided, never widening the screen.
-  data_status = new ElidedLabel;
+  data_status = new ElidingLabel;
+  data_status->set_elide_mode(Qt::ElideMiddle);
   data_status->setFont(font_of(TypeRole::body));
   data_status->setObjectName(QStringLiteral("data_status"));
   data_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -266,7 +268,7 @@ DataManagementScreen::~DataManagementScreen() {
 bool DataManagementScreen::busy() const { return work->busy() || sql_preview->loading(); }
 
 void DataManagementScreen::_set_status(const QString& text, const char* colour) {
-  data_status->show_text(text);
+  data_status->setText(text);
   set_colours(data_status, QLatin1String(colour), QLatin1String(palette::screen_background));
   restyle(data_status);
 }

@@ -10,7 +10,7 @@
 #include "ui/shell/screen.h"
 
 class BackgroundWork;
-class ElidedLabel;
+class ElidingLabel;
 class QLineEdit;
 class MappedTextView;
 class QPushButton;
@@ -59,7 +59,7 @@ class DataManagementScreen : public Screen {
 
   QLineEdit* import_path_var = nullptr;
   MappedTextView* sql_preview = nullptr;
-  ElidedLabel* data_status = nullptr;
+  ElidingLabel* data_status = nullptr;
   QPushButton* browse_btn = nullptr;
   QPushButton* import_btn = nullptr;
   QPushButton* undo_btn = nullptr;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "store/users.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -50,12 +50,12 @@ QWidget* white_area(const QString& name) {
   return area;
 }
 
-// A name as the question shows it: elided in the middle to half the screen's width, so that the box
-// stays on the screen whatever the name's length.
+// A name as the question shows it: on one line, elided in the middle to half the screen's width, so
+// that the box stays on the screen whatever the name's length or line breaks.
 QString shown_name(const QWidget* near, const QString& name) {
   const QScreen* screen = near->screen() ? near->screen() : QGuiApplication::primaryScreen();
   const int width = screen ? screen->availableGeometry().width() / 2 : 500;
-  return QFontMetrics(QApplication::font("QMessageBox")).elidedText(name, Qt::ElideMiddle, width);
+  return elided_text(name, QApplication::font("QMessageBox"), width, Qt::ElideMiddle);
 }
 
 }  // namespace

@@ -1,17 +1,12 @@
 #include "ui/attendance/attendance_screen.h"
 
-#include <QAbstractScrollArea>
-#include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,12 +21,12 @@
 #include "ui/attendance/today_presence_tab.h"
 #include "ui/attendance/visual_analytics_tab.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/busy_pointer.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
-#include "ui/shell/scrollable_frame.h"
 
 namespace {
 
@@ -95,50 +90,6 @@ void write_error_file(const std::string& report) {
     std::fflush(stderr);
   }
 }
-
-// The busy pointer over every window while a write may wait for another copy's lock.
-class BusyPointer {
- public:
-  BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
-// The wheel over one of the screen's lists scrolls that list. The program's wheel rule sends every
-// turn to the newest scrollable area (the analytics tab's), even over a list; this filter, placed
-// in front of it, gives the turn to the list under the pointer when the list can move that way.
-class ListWheel : public QObject {
- public:
-  static void put_in_front() {
-    static ListWheel* filter = new ListWheel(qApp);
-    qApp->removeEventFilter(filter);
-    qApp->installEventFilter(filter);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    QAbstractScrollArea* list = nullptr;
-    bool on_screen = false;
-    for (QWidget* up = static_cast<QWidget*>(watched); up && !up->isWindow(); up = up->parentWidget()) {
-      if (!list && !qobject_cast<ScrollableFrame*>(up)) list = qobject_cast<QAbstractScrollArea*>(up);
-      if (qobject_cast<AttendanceScreen*>(up)) on_screen = true;
-    }
-    if (!list || !on_screen) return false;
-    const QPoint delta = wheel->angleDelta();
-    QScrollBar* bar =
-        std::abs(delta.x()) > std::abs(delta.y()) ? list->horizontalScrollBar() : list->verticalScrollBar();
-    if (bar->maximum() == bar->minimum()) return false;
-    // Straight to the bar, past the application's filters that would take it again.
-    static_cast<QObject*>(bar)->event(event);
-    return true;
-  }
-
- private:
-  using QObject::QObject;
-};
 
 }  // namespace
 
@@ -213,7 +164,6 @@ AttendanceScreen::AttendanceScreen(const ScreenContext& context)
   run_guarded(this, [&] { build_individual_report_view(report_page); });
   run_guarded(this, [&] { build_monthly_summary_view(summary_page); });
   run_guarded(this, [&] { build_visual_analytics_view(analytics_page); });
-  ListWheel::put_in_front();
 }
 
 void AttendanceScreen::build_matrix_view(QWidget* tab) {

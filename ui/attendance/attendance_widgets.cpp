@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/fit_label.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 
@@ -50,9 +51,10 @@ void build_matrix_card(QBoxLayout* row, const QString& title, const QString& val
   auto* title_label = make_label(title, font_of(TypeRole::label), QLatin1String(palette::caption_grey),
                                  QLatin1String(palette::white));
   title_label->setObjectName(QStringLiteral("card_title"));
+  // A figure too wide for a narrow card is drawn smaller rather than cut.
   auto* value_label =
-      make_label(value, font_of(TypeRole::screen_title), tone ? colour : QLatin1String(palette::dark_text),
-                 QLatin1String(palette::white));
+      make_fit_label(value, font_of(TypeRole::screen_title),
+                     tone ? colour : QLatin1String(palette::dark_text), QLatin1String(palette::white));
   value_label->setObjectName(QStringLiteral("card_value"));
   column->addWidget(title_label, 0, Qt::AlignLeft);
   column->addWidget(value_label, 0, Qt::AlignLeft);

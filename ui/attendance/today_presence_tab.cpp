@@ -13,6 +13,7 @@
 #include "ui/attendance/attendance_widgets.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/delay.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -39,12 +40,16 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
   row->setSpacing(0);
   row->addWidget(bar_label(QStringLiteral("  Today:"), palette::white));
   row->addSpacing(4);
-  auto* date = bar_label(q(common::long_date(common::today_local())), palette::accent);
+  // At the smallest window the date and the entry give way, so nothing runs under a neighbour.
+  auto* date = new ElidingLabel(q(common::long_date(common::today_local())));
+  date->setFont(font_of(TypeRole::label));
+  set_colours(date, QLatin1String(palette::accent), QLatin1String(palette::navy));
   date->setObjectName(QStringLiteral("today_date"));
   row->addWidget(date);
   row->addSpacing(20);
   row->addWidget(bar_label(QStringLiteral("Search:"), palette::white));
   today_search = make_bar_entry(QStringLiteral("today_search"), 22);
+  today_search->setMinimumWidth(entry_width(today_search, 8));
   row->addSpacing(4);
   row->addWidget(today_search);
   row->addSpacing(6);

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "ui/dashboard/dashboard_style.h"
-#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/fit_label.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/type_scale.h"
 

@@ -7,8 +7,8 @@
 
 #include "common/text_forms.h"
 #include "ui/dashboard/figure_forms.h"
-#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
+#include "ui/shell/fit_label.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"

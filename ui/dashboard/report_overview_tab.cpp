@@ -7,11 +7,11 @@
 
 #include "ui/dashboard/after_first_paint.h"
 #include "ui/dashboard/figure_forms.h"
-#include "ui/dashboard/fit_label.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/event_guard.h"
+#include "ui/shell/fit_label.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/type_scale.h"
 

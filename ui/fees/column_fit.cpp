@@ -96,3 +96,24 @@ bool ColumnFit::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == viewport_) apply();
   return QObject::eventFilter(watched, event);
 }
+
+void widen_columns_to_content(ListView* list, const std::vector<int>& columns, int first_row) {
+  // Room for the cell's own margins and the sort-less header's padding.
+  constexpr int kPadding = 24;
+  list->ensurePolished();
+  const QFontMetrics cells(list->font());
+  // The headings are drawn in the heading role by the application sheet, whatever the header's font.
+  const QFontMetrics headings(font_of(TypeRole::heading));
+  const int rows = list->row_count();
+  for (int column : columns) {
+    QString widest;
+    for (int row = first_row; row < rows; ++row) {
+      const QString text = list->cell(row, column);
+      if (text.size() > widest.size()) widest = text;
+    }
+    const int needed = std::max(cells.horizontalAdvance(widest),
+                                headings.horizontalAdvance(list->row_model()->headings().value(column))) +
+                       kPadding;
+    if (needed > list->columnWidth(column)) list->setColumnWidth(column, needed);
+  }
+}

@@ -41,3 +41,8 @@ class ColumnFit : public QObject {
   std::vector<int> floors_;  // what the heading and the values need
   bool share_spare_;
 };
+
+// Widens the columns of `list` whose widest cell (from row `first_row` on) or heading needs more than
+// the width they have, so no value is cut; never narrows one. The widest cell is found by its length
+// in characters and then measured, so a long list costs one pass over its texts.
+void widen_columns_to_content(ListView* list, const std::vector<int>& columns, int first_row = 0);

@@ -17,6 +17,7 @@
 #include "ui/fees/column_fit.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -169,7 +170,7 @@ void CourseFeeSetupTab::delete_selected_course() {
   if (!dialogs().ask_yes_no(
           this, QStringLiteral("Confirm"),
           QStringLiteral("Delete course '%1'? This won't delete students but may affect fee loading.")
-              .arg(name)))
+              .arg(quoted(name))))
     return;
   store::delete_course(name.toStdString());
   refresh_course_data();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -24,10 +25,10 @@
 #include "store/receipts.h"
 #include "store/students.h"
 #include "ui/fees/documents.h"
-#include "ui/fees/elided_label.h"
 #include "ui/fees/receipt_preview.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -98,7 +99,7 @@ const std::array<const char*, 14>& FeeCollectionTab::profile_keys() {
 }
 
 QString FeeCollectionTab::profile_value(const char* key) const {
-  return profile_labels.value(QLatin1String(key))->full_text();
+  return profile_labels.value(QLatin1String(key))->text();
 }
 
 FeeCollectionTab::FeeCollectionTab(QWidget* owner, const QString& user, QWidget* parent)
@@ -194,7 +195,7 @@ QWidget* FeeCollectionTab::_build_profile_box() {
     auto* label = make_label(QLatin1String(keys[i]), font_of(TypeRole::label),
                              QLatin1String(palette::label_grey), QLatin1String(palette::screen_background));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* value = new FeeValueLabel(kNoValue);
+    auto* value = new ElidingLabel(kNoValue);
     value->setFont(font_of(TypeRole::body));
     set_colours(value, QLatin1String(palette::black), QLatin1String(palette::screen_background));
     value->setObjectName(QStringLiteral("profile_value"));
@@ -220,7 +221,9 @@ QWidget* FeeCollectionTab::_build_dues_box() {
                                      {QStringLiteral("Bal"), 70, centred}});
   dues_tree->setObjectName(QStringLiteral("dues_tree"));
   dues_tree->set_visible_rows(8);
-  dues_tree->installEventFilter(this);
+  // The viewport's own resize: the list's comes before the viewport has its new width.
+  dues_port_ = dues_tree->viewport();
+  dues_port_->installEventFilter(this);
   column->addWidget(dues_tree, 1);
   return box;
 }
@@ -308,7 +311,7 @@ QWidget* FeeCollectionTab::_build_summary_box() {
 }
 
 bool FeeCollectionTab::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dues_tree) {
+  if (watched == dues_port_) {
     if (event->type() == QEvent::Resize) run_guarded(this, [this] { _fit_dues_columns(); });
     return false;
   }
@@ -369,8 +372,14 @@ void FeeCollectionTab::_show_student(const store::StudentRecord& s) {
   const double balance = fee - paid;
 
   const auto& keys = profile_keys();
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    profile_labels.value(QLatin1String(keys[i]))->set_full_text(values[i]);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    ElidingLabel* value = profile_labels.value(QLatin1String(keys[i]));
+    value->setText(values[i]);
+    // Short values (numbers, years, a grade) stay whole; only long ones give way in a narrow window.
+    const QFontMetrics metrics(value->font());
+    value->setMinimumWidth(std::min(metrics.horizontalAdvance(one_line(values[i])),
+                                    metrics.horizontalAdvance(QStringLiteral("0000000000"))));
+  }
   dues_tree->clear_rows();
   dues_tree->append_row({{QStringLiteral("1"), QStringLiteral("Monthly Fee (%1)").arg(q(s.course)),
                           amount_text(fee), amount_text(paid), QStringLiteral("0.00"), amount_text(balance)},
@@ -517,7 +526,7 @@ void FeeCollectionTab::save_receipt() {
 
 void FeeCollectionTab::clear_fee_form() {
   fee_search_var->setEditText(QString());
-  for (FeeValueLabel* value : std::as_const(profile_labels)) value->set_full_text(kNoValue);
+  for (ElidingLabel* value : std::as_const(profile_labels)) value->setText(kNoValue);
   dues_tree->clear_rows();
   for (QLineEdit* entry : pay_vars.all()) entry->setText(QStringLiteral("0.00"));
   student_.reset();

@@ -9,7 +9,7 @@
 
 #include "store/students.h"
 
-class FeeValueLabel;
+class ElidingLabel;
 class ListView;
 class QComboBox;
 class QLabel;
@@ -81,8 +81,9 @@ class FeeCollectionTab : public QWidget {
   QPushButton* search_btn = nullptr;
   QLineEdit* receipt_entry = nullptr;
   QLineEdit* fee_date_entry = nullptr;
-  QHash<QString, FeeValueLabel*> profile_labels;
+  QHash<QString, ElidingLabel*> profile_labels;
   ListView* dues_tree = nullptr;
+  QObject* dues_port_ = nullptr;  // dues_tree's viewport, compared only (never followed)
   PayVars pay_vars;
   QComboBox* month_cb = nullptr;
   QComboBox* pay_method_cb = nullptr;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace {
 
@@ -26,12 +27,45 @@ void follow(QWidget* widget, bool elided, const QString& whole, bool& ours) {
 }  // namespace
 
 QString elided_text(const QString& text, const QFont& font, int width, Qt::TextElideMode mode) {
-  return QFontMetrics(font).elidedText(text, mode, std::max(width, 0));
+  return QFontMetrics(font).elidedText(one_line(text), mode, std::max(width, 0));
+}
+
+namespace {
+
+bool is_line_break(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
+bool is_control(char16_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+
+}  // namespace
+
+QString one_line(const QString& text) {
+  const auto odd = [](QChar c) { return is_control(c.unicode()) || is_line_break(c.unicode()); };
+  if (std::none_of(text.cbegin(), text.cend(), odd)) return text;
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (is_line_break(c)) {
+      out += QChar(0x21b5);  // ↵
+      if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+    } else {
+      out += is_control(c) ? QChar(u' ') : text.at(i);
+    }
+  }
+  return out;
+}
+
+QString quoted(const QString& text) {
+  const QString line = one_line(text);
+  if (line.size() <= kQuotedLength) return line;
+  qsizetype keep = kQuotedLength - 1;
+  if (line.at(keep - 1).isHighSurrogate()) --keep;
+  return line.left(keep) + QStringLiteral("…");
 }
 
 ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
+  follow_tooltip();
 }
 
 void ElidingLabel::setText(const QString& text) {
@@ -47,12 +81,30 @@ int ElidingLabel::text_room() const {
 }
 
 QString ElidingLabel::shown_text() const {
-  if (fontMetrics().horizontalAdvance(text()) <= text_room()) return text();
-  return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(text_room(), 0));
+  const QString line = one_line(text());
+  if (fontMetrics().horizontalAdvance(line) <= text_room()) return line;
+  return fontMetrics().elidedText(line, mode_, std::max(text_room(), 0));
 }
 
+void ElidingLabel::set_elide_mode(Qt::TextElideMode mode) {
+  mode_ = mode;
+  update();
+  follow_tooltip();
+}
+
+QSize ElidingLabel::one_line_hint(QSize hint) const {
+  const QString line = one_line(text());
+  if (line == text()) return hint;
+  const QMargins margins = contentsMargins();
+  const int frame_width = margins.left() + margins.right() + 2 * margin();
+  const int frame_height = margins.top() + margins.bottom() + 2 * margin();
+  return {fontMetrics().horizontalAdvance(line) + frame_width, fontMetrics().height() + frame_height};
+}
+
+QSize ElidingLabel::sizeHint() const { return one_line_hint(QLabel::sizeHint()); }
+
 QSize ElidingLabel::minimumSizeHint() const {
-  const QSize whole = QLabel::minimumSizeHint();
+  const QSize whole = one_line_hint(QLabel::minimumSizeHint());
   const QMargins margins = contentsMargins();
   const int width =
       fontMetrics().horizontalAdvance(kEllipsis) + 2 * margin() + margins.left() + margins.right();

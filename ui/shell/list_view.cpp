@@ -1,22 +1,61 @@
 #include "ui/shell/list_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QStringEncoder>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 #include <exception>
 
 #include "common/atomic_file.h"
 #include "common/csv.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/theme.h"
+
+namespace {
+
+// Cells too narrow for their text end in "…" (the view's elide mode), and line breaks in a cell are
+// drawn as one_line() shows them; hovering such a cell shows its whole text.
+class WholeTextTips : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    auto* list = qobject_cast<ListView*>(view);
+    if (event->type() != QEvent::ToolTip || !index.isValid() || !list)
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString whole = list->cell(index.row(), index.column());
+    if (whole != index.data(Qt::DisplayRole).toString() || is_elided(option, index))
+      QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+  // Whether the cell at `option` cannot show its whole text.
+  bool is_elided(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+    // The style keeps a margin inside the text rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > room.width() - 2 * margin;
+  }
+};
+
+}  // namespace
 
 ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelection selection)
     : QTreeView(parent),
@@ -31,6 +70,7 @@ ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelecti
     model_->set_alignment(i, columns_[static_cast<std::size_t>(i)].alignment);
   model_->set_row_height(kListRowHeight);
   setModel(model_);
+  setItemDelegate(new WholeTextTips(this));
 
   setRootIsDecorated(false);
   setUniformRowHeights(true);
@@ -141,7 +181,7 @@ namespace {
 
 constexpr char kExportNameProperty[] = "export_name";
 
-QString one_line(QString cell) {
+QString clipboard_cell(QString cell) {
   for (QChar& c : cell)
     if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
   return cell;
@@ -174,11 +214,11 @@ QString ListView::selection_text() const {
   const int columns = model_->columnCount();
   QStringList lines;
   QStringList cells;
-  for (const QString& heading : model_->headings()) cells << one_line(heading);
+  for (const QString& heading : model_->headings()) cells << clipboard_cell(heading);
   lines << cells.join(u'\t');
   for (int row : rows) {
     cells.clear();
-    for (int column = 0; column < columns; ++column) cells << one_line(model_->cell(row, column));
+    for (int column = 0; column < columns; ++column) cells << clipboard_cell(model_->cell(row, column));
     lines << cells.join(u'\t');
   }
   return lines.join(u'\n') + u'\n';

@@ -20,7 +20,8 @@ struct ListColumn {
 enum class ListSelection { single, extended };
 
 // The list view with headings used by every list of the program: a flat QTreeView (headings
-// only, no root decoration, uniform row heights) over its own RowModel.
+// only, no root decoration, uniform row heights) over its own RowModel. A cell drawn shortened
+// ("…", or line breaks on one line) shows its whole text as a tooltip.
 //
 // Its context menu offers "Copy" (the selected rows, for pasting into a spreadsheet) and "Export to
 // CSV…" (every row, through a save dialog suggesting "{screen}_{YYYYMMDD}.csv"). The screen part of

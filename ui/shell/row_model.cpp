@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ui/shell/delay.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 
 RowModel::RowModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -141,7 +142,8 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return cell(index.row(), index.column());
+      // One line per row, whatever a cell holds; cell() keeps the text as stored.
+      return one_line(cell(index.row(), index.column()));
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(alignments_[static_cast<std::size_t>(index.column())]);
     case Qt::BackgroundRole:

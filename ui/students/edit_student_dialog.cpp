@@ -12,10 +12,10 @@
 #include "store/students.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/type_scale.h"
-#include "ui/students/short_text.h"
 
 namespace {
 
@@ -104,6 +104,8 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
     input->setObjectName(QString::fromUtf8(row.field));
     input->setFont(font_of(TypeRole::entry));
     input->setFixedWidth(entry_width(input, 40));
+    // A value longer than the entry shows its beginning, as one typed in would before the caret moves.
+    input->setCursorPosition(0);
     line->addWidget(input);
     line->addStretch(1);
     column->addLayout(line);

@@ -8,9 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -20,6 +18,7 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/list_view.h"
 #include "ui/shell/palette.h"
@@ -27,7 +26,6 @@
 #include "ui/shell/type_scale.h"
 #include "ui/students/edit_student_dialog.h"
 #include "ui/students/registration_form.h"
-#include "ui/students/short_text.h"
 
 namespace {
 
@@ -61,35 +59,6 @@ class SearchEntry : public QLineEdit {
     const int overhead =
         QLineEdit::sizeHint().width() - fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17;
     return fontMetrics().averageCharWidth() * chars + std::max(0, overhead);
-  }
-};
-
-// Cells too narrow for their text end in "…" (the view's elide mode); hovering one shows the
-// whole text.
-class WholeTextTips : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override {
-    if (event->type() != QEvent::ToolTip || !index.isValid())
-      return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (is_elided(option, index))
-      QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
-    else
-      QToolTip::hideText();
-    return true;
-  }
-
-  // Whether the cell at `option` cannot show its whole text.
-  bool is_elided(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem cell = option;
-    initStyleOption(&cell, index);
-    const QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
-    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
-    // The style keeps a margin inside the text rectangle.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
-    return cell.fontMetrics.horizontalAdvance(cell.text) > room.width() - 2 * margin;
   }
 };
 
@@ -171,7 +140,6 @@ StudentsScreen::StudentsScreen(const ScreenContext& context)
   student_tree->header()->setDefaultAlignment(Qt::AlignCenter);
   // Rows past the bottom are reached by the scroll bar or the wheel.
   student_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  student_tree->setItemDelegate(new WholeTextTips(student_tree));
   student_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list_holder = new QVBoxLayout;
   list_holder->setContentsMargins(20, 10, 20, 10);

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "tests/support/fits.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
-#include "tests/ui/admin/fits.h"
 #include "ui/admin/admin_widgets.h"
 #include "ui/admin/background_work.h"
 #include "ui/admin/mapped_text_view.h"
@@ -88,7 +88,7 @@ class DataManagementTest : public testsupport::ScreenFixture {
 
   QLineEdit* path_entry() const { return find<QLineEdit>("import_path_var"); }
   MappedTextView* preview() const { return find<MappedTextView>("sql_preview"); }
-  ElidedLabel* status_line() const { return find<ElidedLabel>("data_status"); }
+  ElidingLabel* status_line() const { return find<ElidingLabel>("data_status"); }
   WorkProgressDialog* progress() const { return root->findChild<WorkProgressDialog*>("progress_dialog"); }
   QPushButton* button(const char* name) const { return find<QPushButton>(name); }
   QString status() const { return status_line()->text(); }
@@ -502,7 +502,7 @@ TEST_F(DataManagementTest, FitsTheSmallestWindowWithALongPath) {
   boxes->file_names = {QString::fromStdString(name)};
   press(button("browse_btn"));
   EXPECT_EQ(status(), QStringLiteral("Loaded: %1 (1 lines)").arg(QString::fromStdString(name)));
-  EXPECT_TRUE(status_line()->elided());
+  EXPECT_TRUE(status_line()->is_elided());
   EXPECT_EQ(root->size(), QSize(1100, 680));
   testsupport::expect_texts_fit(screen);
 }

@@ -10,11 +10,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 
 #include "store/users.h"
+#include "tests/support/fits.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
-#include "tests/ui/admin/fits.h"
 
 namespace {
 
@@ -218,6 +219,45 @@ TEST_F(StaffAccessTest, ALongAccountNameFitsTheListAndTheQuestion) {
   EXPECT_TRUE(text.contains(QChar(0x2026)));  // elided in the middle
   const int widest = root->screen()->availableGeometry().width();
   EXPECT_LT(QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(text), widest);
+}
+
+// A name with line breaks (an imported backup may hold one) is one row of the list and one line of
+// the question; a row too long for its column shows the whole name when hovered.
+TEST_F(StaffAccessTest, NamesShowOnOneLineAndACutRowShowsTheWholeNameAsItsTooltip) {
+  const std::string broken = "front desk\nsecond line\r\nthird";
+  const std::string long_name = "clerk_" + std::string(400, 'w');
+  for (const std::string& name : {broken, long_name}) ASSERT_TRUE(store::create_user(name, "pw", "admin").ok);
+  open_screen();
+  testsupport::settle();
+  ListView* list = accounts();
+  auto row_of = [&](const std::string& name) {
+    for (int row = 0; row < list->row_count(); ++row)
+      if (list->cell(row, 0).toStdString() == name) return row;
+    return -1;
+  };
+  const int broken_row = row_of(broken), long_row = row_of(long_name), admin_row = row_of("admin");
+  ASSERT_GE(std::min({broken_row, long_row, admin_row}), 0);
+
+  const QString drawn = list->model()->index(broken_row, 0).data().toString();
+  EXPECT_EQ(drawn, QStringLiteral("front desk↵second line↵third"));
+  EXPECT_EQ(list->sizeHintForRow(broken_row), list->sizeHintForRow(admin_row));
+
+  // The first hover shows no tip, so none can be left over from another row.
+  auto tooltip_over = [&](int row) {
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &hover);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tooltip_over(admin_row), QString());
+  EXPECT_EQ(tooltip_over(long_row).toStdString(), long_name);
+  EXPECT_EQ(tooltip_over(broken_row).toStdString(), broken);
+
+  click_row(list, broken_row);
+  boxes->answers = {false};
+  click(button("remove_btn"));
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->last().text, QStringLiteral("Remove access for front desk↵second line↵third?"));
 }
 
 }  // namespace

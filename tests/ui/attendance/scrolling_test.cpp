@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
+#include "tests/support/fits.h"
 #include "tests/ui/attendance/attendance_fixture.h"
 
 namespace attendance_test {
@@ -129,6 +130,15 @@ TEST_F(Scrolling, AtTheSmallestWindowTodayIsInViewAndTheNamesStayWhileTheDaysScr
   click_name(39);
   EXPECT_EQ(selected_reg_nos(), QStringList({"S-40"}));
   EXPECT_EQ(days->value(), days->maximum());
+}
+
+// The bar above Today's Presence holds a long date, an entry, two buttons and a legend: at the
+// smallest window the date elides and the entry narrows, so nothing runs under a neighbour.
+TEST_F(Scrolling, AtTheSmallestWindowTodaysBarKeepsItsTextsClearOfEachOther) {
+  open_small();
+  click_tab(find<QTabWidget>("att_notebook"), 1);
+  settle();
+  testsupport::expect_texts_fit(find<QWidget>("today_bar"));
 }
 
 }  // namespace

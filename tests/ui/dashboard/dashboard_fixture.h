@@ -22,7 +22,7 @@
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
 #include "ui/dashboard/after_first_paint.h"
-#include "ui/dashboard/fit_label.h"
+#include "ui/shell/fit_label.h"
 #include "ui/shell/visual_chart.h"
 
 // Readable failure messages for lists of texts.

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 
 #include "tests/ui/fees/fees_fixture.h"
-#include "ui/fees/elided_label.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/type_scale.h"
 
 namespace fees_test {
@@ -42,14 +42,14 @@ TEST_F(FitTest, LongNamesElideWithTooltipAndBalStaysInSight) {
   settle();
 
   int elided = 0;
-  for (FeeValueLabel* value : screen->findChildren<FeeValueLabel*>("profile_value")) {
+  for (ElidingLabel* value : screen->findChildren<ElidingLabel*>("profile_value")) {
     const QFontMetrics metrics(value->font());
-    EXPECT_LE(metrics.horizontalAdvance(value->text()), value->contentsRect().width())
-        << value->full_text().toStdString();
-    if (value->text() != value->full_text()) {
+    EXPECT_LE(metrics.horizontalAdvance(value->shown_text()), value->contentsRect().width())
+        << value->text().toStdString();
+    if (value->is_elided()) {
       ++elided;
-      EXPECT_TRUE(value->text().endsWith(QStringLiteral("…"))) << value->text().toStdString();
-      EXPECT_EQ(value->toolTip(), value->full_text());
+      EXPECT_TRUE(value->shown_text().endsWith(QStringLiteral("…"))) << value->shown_text().toStdString();
+      EXPECT_EQ(value->toolTip(), value->text());
     } else {
       EXPECT_EQ(value->toolTip(), "");
     }

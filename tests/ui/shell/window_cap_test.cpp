@@ -139,3 +139,31 @@ TEST_F(WindowCapTest, ElidedTextsEndInAnEllipsisWithTheWholeTextAsTooltip) {
 }
 
 }  // namespace
+
+TEST(OneLine, LineBreaksBecomeAMarkAndOtherControlsASpace) {
+  struct Case {
+    QString text, shown;
+  };
+  const QString mark(QChar(0x21b5));
+  for (const Case& c : {Case{"Sita Rai", "Sita Rai"}, Case{"Sita\nRai", "Sita" + mark + "Rai"},
+                        Case{"Sita\r\nRai\r", "Sita" + mark + "Rai" + mark},
+                        Case{QStringLiteral("Sita\u2028Rai\u0085"), "Sita" + mark + "Rai" + mark},
+                        Case{QStringLiteral("Sita\tR\u001bai\u007f"), "Sita R ai "},
+                        Case{QStringLiteral("सीता राई"), QStringLiteral("सीता राई")}}) {
+    EXPECT_EQ(one_line(c.text), c.shown) << c.text.toStdString();
+  }
+  // A quoted name is one line too, and never longer than a question quotes.
+  const QString pasted = QStringLiteral("Sita\n").repeated(100);
+  EXPECT_FALSE(quoted(pasted).contains(u'\n'));
+  EXPECT_EQ(quoted(pasted).size(), kQuotedLength);
+}
+
+TEST(OneLine, ALabelWithLineBreaksStaysOneLineHighAndShowsTheWholeTextAsTooltip) {
+  ElidingLabel plain(QStringLiteral("Sita Rai Kathmandu"));
+  ElidingLabel broken(QStringLiteral("Sita\nRai\nKathmandu"));
+  EXPECT_EQ(broken.sizeHint().height(), plain.sizeHint().height());
+  EXPECT_EQ(broken.minimumSizeHint().height(), plain.minimumSizeHint().height());
+  broken.resize(broken.sizeHint());
+  EXPECT_EQ(broken.shown_text(), QStringLiteral("Sita↵Rai↵Kathmandu"));
+  EXPECT_EQ(broken.toolTip(), broken.text());
+}

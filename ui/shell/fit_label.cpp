@@ -1,4 +1,4 @@
-#include "ui/dashboard/fit_label.h"
+#include "ui/shell/fit_label.h"
 
 #include <QFontMetrics>
 #include <QPainter>

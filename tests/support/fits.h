@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/admin/admin_widgets.h"
+#include "ui/shell/eliding.h"
 
 namespace testsupport {
 
@@ -36,8 +36,8 @@ inline void expect_texts_fit(QWidget* screen) {
     const QRect on_screen(widget->mapTo(screen, QPoint()), widget->size());
     EXPECT_TRUE(screen->rect().contains(on_screen)) << name << " runs off the screen";
     const QFontMetrics metrics(widget->font());
-    if (auto* elided = qobject_cast<ElidedLabel*>(widget)) {
-      EXPECT_EQ(elided->toolTip(), elided->elided() ? elided->text() : QString()) << name;
+    if (auto* elided = qobject_cast<ElidingLabel*>(widget)) {
+      EXPECT_EQ(elided->toolTip(), elided->is_elided() ? elided->text() : QString()) << name;
     } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()) {
       EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width()) << name;
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
