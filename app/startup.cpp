@@ -48,16 +48,22 @@ void start_app(QMainWindow* root, const QString& role, const QString& user) {
   new AttendanceApp(root, role, user);
 }
 
-Prepared prepare_database() {
+bool prepare_database_without_window() {
+  // A database that cannot be opened or created is reported before any window asks for passwords.
+  store::open_database_file();
+  if (store::needs_first_run()) return true;
+  store::init_db(store::FirstRunSettings{});
+  return false;
+}
+
+Prepared prepare_database(std::future<bool>* head_start) {
   try {
-    // A database that cannot be opened or created is reported before any window asks for passwords.
-    store::open_database_file();
-    std::optional<store::FirstRunSettings> settings;
-    if (store::needs_first_run()) {
-      settings = ask_first_run_settings();
+    const bool first_run = head_start ? head_start->get() : prepare_database_without_window();
+    if (first_run) {
+      const std::optional<store::FirstRunSettings> settings = ask_first_run_settings();
       if (!settings) return Prepared::cancelled;
+      store::init_db(*settings);
     }
-    store::init_db(settings.value_or(store::FirstRunSettings{}));
     return Prepared::ready;
   } catch (const std::exception& e) {
     const QString reason = QString::fromUtf8(e.what());
@@ -75,10 +81,13 @@ int run_app(const char* program_name) {
   std::string name = program_name ? program_name : "orvinta";
   char* args[] = {name.data(), nullptr};
   int count = 1;
+  // The database needs no window: it is opened and checked while the toolkit connects to the display.
+  // A failure is reported, as before, once the application object exists.
+  std::future<bool> head_start = std::async(std::launch::async, prepare_database_without_window);
   OrvintaApplication app(count, args);
   // Every window of the program, the first-run window and the top-level window alike.
   app.setWindowIcon(program_icon());
-  switch (prepare_database()) {
+  switch (prepare_database(&head_start)) {
     case Prepared::ready:
       break;
     case Prepared::cancelled:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QString>
+#include <future>
 
 class QMainWindow;
 
@@ -21,10 +22,16 @@ void start_app(QMainWindow* root, const QString& role, const QString& user);
 
 enum class Prepared { ready, cancelled, failed };
 
-// Prepares the database, asking for the first-run passwords when no account exists.
+// The part of preparing the database that needs no window: opens (or creates) the file and, when it
+// has accounts, completes it. Gives whether the first-run passwords must still be asked for; throws
+// what the store throws.
+bool prepare_database_without_window();
+
+// Prepares the database, asking for the first-run passwords when no account exists. `head_start`,
+// when given, is prepare_database_without_window() already under way on another thread.
 // `cancelled`: the user closed the first-run window; `failed`: the reason has been shown and
 // written to standard error. Either way start-up ends.
-Prepared prepare_database();
+Prepared prepare_database(std::future<bool>* head_start = nullptr);
 
 // The whole program: database, the one top-level window with the sign-in window, event loop.
 int run_app(const char* program_name);
