@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QString>
+#include <functional>
 #include <future>
+#include <vector>
 
 class QMainWindow;
 
@@ -14,7 +17,10 @@ class OrvintaApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The program's icon from its SVG; needs the application object.
+// The program's icon from its SVG: its sizes drawn into images (on any thread), the icon made of
+// them (needs the application object), and both at once.
+std::vector<QImage> program_icon_images();
+QIcon program_icon(const std::vector<QImage>& images);
 QIcon program_icon();
 
 // Builds the main window in `root` for the signed-in account.
@@ -28,10 +34,12 @@ enum class Prepared { ready, cancelled, failed };
 bool prepare_database_without_window();
 
 // Prepares the database, asking for the first-run passwords when no account exists. `head_start`,
-// when given, is prepare_database_without_window() already under way on another thread.
+// when given, is prepare_database_without_window() already under way on another thread;
+// `before_window` is called before the first-run window or an error box is shown.
 // `cancelled`: the user closed the first-run window; `failed`: the reason has been shown and
 // written to standard error. Either way start-up ends.
-Prepared prepare_database(std::future<bool>* head_start = nullptr);
+Prepared prepare_database(std::future<bool>* head_start = nullptr,
+                          const std::function<void()>& before_window = {});
 
 // The whole program: database, the one top-level window with the sign-in window, event loop.
 int run_app(const char* program_name);
