@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/first_run_dialog.h"
 #include "store/schema.h"
@@ -29,40 +32,56 @@ bool OrvintaApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-QIcon program_icon() {
+std::vector<QImage> program_icon_images() {
   // Drawn here at the sizes window managers ask for, so no image plugin has to be present.
   QSvgRenderer svg(QStringLiteral(":/orvinta.svg"));
-  QIcon icon;
+  std::vector<QImage> images;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     svg.render(&painter);
     painter.end();
-    icon.addPixmap(pixmap);
+    images.push_back(std::move(image));
   }
+  return images;
+}
+
+QIcon program_icon(const std::vector<QImage>& images) {
+  QIcon icon;
+  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
   return icon;
 }
+
+QIcon program_icon() { return program_icon(program_icon_images()); }
 
 void start_app(QMainWindow* root, const QString& role, const QString& user) {
   new AttendanceApp(root, role, user);
 }
 
-Prepared prepare_database() {
+bool prepare_database_without_window() {
+  // A database that cannot be opened or created is reported before any window asks for passwords.
+  store::open_database_file();
+  if (store::needs_first_run()) return true;
+  store::init_db(store::FirstRunSettings{});
+  return false;
+}
+
+Prepared prepare_database(std::future<bool>* head_start, const std::function<void()>& before_window) {
   try {
-    // A database that cannot be opened or created is reported before any window asks for passwords.
-    store::open_database_file();
-    std::optional<store::FirstRunSettings> settings;
-    if (store::needs_first_run()) {
-      settings = ask_first_run_settings();
+    const bool first_run = head_start ? head_start->get() : prepare_database_without_window();
+    if (first_run) {
+      if (before_window) before_window();
+      const std::optional<store::FirstRunSettings> settings = ask_first_run_settings();
       if (!settings) return Prepared::cancelled;
+      store::init_db(*settings);
     }
-    store::init_db(settings.value_or(store::FirstRunSettings{}));
     return Prepared::ready;
   } catch (const std::exception& e) {
     const QString reason = QString::fromUtf8(e.what());
     std::fprintf(stderr, "Orvinta: the database could not be prepared: %s\n",
                  reason.toLocal8Bit().constData());
+    if (before_window) before_window();
     dialogs().error(nullptr, QStringLiteral("Error"),
                     QStringLiteral("The database could not be prepared:\n%1").arg(reason));
     return Prepared::failed;
@@ -75,10 +94,17 @@ int run_app(const char* program_name) {
   std::string name = program_name ? program_name : "orvinta";
   char* args[] = {name.data(), nullptr};
   int count = 1;
+  // The database needs no window: it is opened and checked while the toolkit connects to the display.
+  // A failure is reported, as before, once the application object exists.
+  std::future<bool> head_start = std::async(std::launch::async, prepare_database_without_window);
   OrvintaApplication app(count, args);
-  // Every window of the program, the first-run window and the top-level window alike.
-  app.setWindowIcon(program_icon());
-  switch (prepare_database()) {
+  // Every window of the program, the first-run window and the top-level window alike, carries the
+  // icon; it is drawn on another thread meanwhile and set before the first window is shown.
+  std::future<std::vector<QImage>> icon_images = std::async(std::launch::async, program_icon_images);
+  const auto set_icon = [&] {
+    if (icon_images.valid()) app.setWindowIcon(program_icon(icon_images.get()));
+  };
+  switch (prepare_database(&head_start, set_icon)) {
     case Prepared::ready:
       break;
     case Prepared::cancelled:
@@ -90,6 +116,7 @@ int run_app(const char* program_name) {
   QMainWindow root;
   root.setWindowTitle(QStringLiteral("Orvinta"));
   new LoginScreen(&root, start_app);
+  set_icon();
   root.show();
   return app.exec();
 }

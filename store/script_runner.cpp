@@ -15,17 +15,21 @@
 namespace store {
 namespace {
 
-// A batch of a batched import ends after this many statements or this long, whichever comes first.
-// Fewer, larger batches write the changed index pages fewer times.
-constexpr int kBatchStatements = 50000;
-constexpr std::chrono::milliseconds kBatchDuration{1000};
-// Another copy of the program waiting for the write lock raises a flag beside the database, which
-// the import looks for this often (a stat), ends its batch and lets go of the lock for kTurnPause: the
+// A batch of a batched import ends after this many statements, this much text or this long,
+// whichever comes first. Every commit writes again, and journals first, each index page that its
+// batch changed, so fewer, larger batches cost much less: on the backup of 20,000 students, batches
+// of 24 MiB instead of one second nearly halved the import. Nobody waits meanwhile:
+// a waiting connection ends the batch (below). The duration only bounds a batch on a slow machine.
+constexpr int kBatchStatements = 500000;
+constexpr std::chrono::milliseconds kBatchDuration{15000};
+// Another copy of the program waiting for the lock raises a flag beside the database, which the
+// import looks for this often (a stat), ends its batch and lets go of the lock for kTurnPause: the
 // waiting side retries every 10 ms at most, so it finds the lock free. Nobody waiting, nobody pauses.
-constexpr std::chrono::milliseconds kWaitCheck{100};
+constexpr std::chrono::milliseconds kWaitCheck{20};
 constexpr std::chrono::milliseconds kTurnPause{40};
-// A batch's text stays in memory until it is committed, in case it must be run again: this bounds it.
-constexpr std::int64_t kBatchBytes = std::int64_t{8} << 20;
+// A batch's text stays in memory until it is committed, in case it must be run again: this bounds it
+// (with the import's 32 MiB page cache, within 64 MiB in all).
+constexpr std::int64_t kBatchBytes = std::int64_t{24} << 20;
 
 // How a statement of the script may share a transaction of ours with its neighbours.
 enum class Joins {
