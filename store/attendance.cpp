@@ -170,9 +170,10 @@ AttendanceMatrix get_student_attendance_matrix(const std::string& year_month) {
 }
 
 AttendanceMatrix get_student_attendance_matrix(const std::string& year_month,
-                                               const std::vector<std::string>& reg_nos) {
+                                               const std::vector<std::string>& reg_nos,
+                                               ReadSession* session) {
   const MonthFilter month(year_month);
-  engine::Lease db = engine::connect();
+  engine::Lease db = engine::connect(session);
   // In storage order, so that of two marks with the same student and day number the later one stands.
   // Each student's marks come from one read.
   engine::Statement q(*db, "SELECT date, status FROM student_attendance WHERE reg_no = ?1 AND " +

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/read_session.h"
 #include "store/types.h"
 
 namespace store {
@@ -79,7 +80,8 @@ AttendanceMatrix get_student_attendance_matrix(const std::string& year_month);
 // The same for the students `reg_nos` only: a page of a long list, each student's marks found
 // through the student's index, so a page costs what its students have, not what the month has.
 AttendanceMatrix get_student_attendance_matrix(const std::string& year_month,
-                                               const std::vector<std::string>& reg_nos);
+                                               const std::vector<std::string>& reg_nos,
+                                               ReadSession* session = nullptr);
 
 // Marks of the day by status: "P", "A" and "L" always, plus any other status present that day.
 CountMap get_attendance_stats(const std::string& date_today);

@@ -67,8 +67,9 @@ std::vector<FeeListingRow> get_all_fees() {
   return read_listing(q, entries);
 }
 
-std::vector<FeeListingRow> get_fees_page(std::optional<std::int64_t> before, int limit) {
-  engine::Lease db = engine::connect();
+std::vector<FeeListingRow> get_fees_page(std::optional<std::int64_t> before, int limit,
+                                         ReadSession* session) {
+  engine::Lease db = engine::connect(session);
   // Numbered without gaps: the server must know the type of every parameter it is given.
   engine::Statement q = listing(*db, before ? "WHERE f.invoice_no < ?1 ORDER BY f.invoice_no DESC LIMIT ?2"
                                             : "ORDER BY f.invoice_no DESC LIMIT ?1");
@@ -216,8 +217,8 @@ std::vector<FeeListingRow> search_invoices(const std::string& query) {
 }
 
 std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below,
-                                                std::size_t limit) {
-  engine::Lease db = engine::connect();
+                                                std::size_t limit, ReadSession* session) {
+  engine::Lease db = engine::connect(session);
   const std::string pattern = "%" + query + "%";
   // Walks the invoice numbers downwards from `below` and stops at `limit` matches. Parameters are
   // numbered without gaps: the server must know the type of every one it is given.

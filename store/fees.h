@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/read_session.h"
 #include "store/types.h"
 
 namespace store {
@@ -80,7 +81,8 @@ std::vector<FeeListingRow> get_all_fees();
 // get_all_fees a page at a time: at most `limit` of its rows whose invoice number is below `before`
 // (from the newest when there is none), in its order. The next page is the one below the last
 // invoice number returned; a page shorter than `limit` is the last.
-std::vector<FeeListingRow> get_fees_page(std::optional<std::int64_t> before, int limit);
+std::vector<FeeListingRow> get_fees_page(std::optional<std::int64_t> before, int limit,
+                                         ReadSession* session = nullptr);
 
 // Sum of the student's "Paid" amounts; 0.0 when there are none.
 double get_student_total_paid(const std::string& reg_no);
@@ -122,7 +124,7 @@ std::vector<FeeListingRow> search_invoices(const std::string& query);
 // One page of search_invoices(query): its entries numbered below `below`, at most `limit` of them.
 // The next page starts below the last number given; a page shorter than `limit` is the last.
 std::vector<FeeListingRow> search_invoices_page(const std::string& query, std::int64_t below,
-                                                std::size_t limit);
+                                                std::size_t limit, ReadSession* session = nullptr);
 
 // A fee entry to store, before the engine numbers it.
 struct NewFeeEntry {

@@ -116,8 +116,9 @@ std::vector<StudentSearchRow> search_students(const std::string& query) {
   return rows;
 }
 
-StudentSearchPage search_students_page(const std::string& query, std::int64_t after, std::size_t limit) {
-  engine::Lease db = engine::connect();
+StudentSearchPage search_students_page(const std::string& query, std::int64_t after, std::size_t limit,
+                                       ReadSession* session) {
+  engine::Lease db = engine::connect(session);
   const std::string pattern = contains_pattern(query);
   std::string sql =
       "SELECT rowid, reg_no, admission_no, student_name, gender, course, student_number FROM students "

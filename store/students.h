@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/read_session.h"
 #include "store/types.h"
 
 namespace store {
@@ -59,12 +60,14 @@ std::vector<StudentSearchRow> search_students(const std::string& query = "");
 
 // One page of search_students(query): at most `limit` of its rows, those stored after the row
 // `after` (0: from the first). `next` is where the following page starts; `done` when no row is left.
+// The pages of one list may share a `session`'s connection.
 struct StudentSearchPage {
   std::vector<StudentSearchRow> rows;
   std::int64_t next = 0;
   bool done = true;
 };
-StudentSearchPage search_students_page(const std::string& query, std::int64_t after, std::size_t limit);
+StudentSearchPage search_students_page(const std::string& query, std::int64_t after, std::size_t limit,
+                                       ReadSession* session = nullptr);
 
 // (reg_no, student_name) of every student, in storage order.
 std::vector<StudentBasic> get_all_student_basics();

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "common/dates.h"
@@ -153,6 +155,7 @@ void MatrixTab::load_matrix_data() { fill(store::get_all_student_basics()); }
 
 void MatrixTab::fill(std::vector<store::StudentBasic> students) {
   ++fill_generation_;
+  pages_.reset();
   matrix_tree->clear_rows();
   students_ = std::move(students);
   filled_ = 0;
@@ -163,16 +166,20 @@ void MatrixTab::fill(std::vector<store::StudentBasic> students) {
   // This month opens on today, with the days before it.
   const common::CivilDate today = common::today_local();
   if (month_ == common::month_key(today)) matrix_tree->bring_into_view(2 + today.day - 1);
-  fill_later();
+  if (is_filling()) pages_ = std::make_unique<store::ReadSession>();
+  fill_later(kSliceRows, kAfterFirstPaintMs);
 }
 
-void MatrixTab::fill_later() {
-  if (filled_ >= students_.size()) return;
+void MatrixTab::fill_later(std::size_t count, int after_ms) {
+  if (filled_ >= students_.size()) {
+    pages_.reset();
+    return;
+  }
   const std::size_t generation = fill_generation_;
-  delay(0, this, guarded(this, [this, generation] {
+  delay(after_ms, this, guarded(this, [this, generation, count] {
           if (generation != fill_generation_) return;  // another month was loaded meanwhile
-          append_rows(kSliceRows);
-          fill_later();
+          append_rows(count);
+          fill_later(std::min(2 * count, kLargestSlice), 0);
         }));
 }
 
@@ -184,15 +191,23 @@ void MatrixTab::append_rows(std::size_t count) {
   store::AttendanceMatrix marks;
   try {
     // Asked as typed: a text that is no month key simply selects no marks.
-    marks = store::get_student_attendance_matrix(month_, reg_nos);
+    marks = store::get_student_attendance_matrix(month_, reg_nos, pages_.get());
   } catch (...) {
     // A month that cannot be read shows no rows rather than some.
     ++fill_generation_;
+    pages_.reset();
     matrix_tree->clear_rows();
     filled_ = students_.size();
     throw;
   }
   const QString none = QStringLiteral("-");
+  // A month holds the same few statuses over and over: one shared text each instead of one per cell.
+  std::map<std::string, QString, std::less<>> statuses;
+  const auto status_text = [&statuses](const std::string& status) -> const QString& {
+    auto found = statuses.find(status);
+    if (found == statuses.end()) found = statuses.emplace(status, q(status)).first;
+    return found->second;
+  };
   std::vector<ListRow> rows;
   rows.reserve(end - filled_);
   for (std::size_t i = filled_; i < end; ++i) {
@@ -208,14 +223,14 @@ void MatrixTab::append_rows(std::size_t count) {
         continue;
       }
       const auto mark = days ? days->find(day) : std::map<int, std::string>::const_iterator{};
-      row.cells << (days && mark != days->end() ? q(mark->second) : none);
+      row.cells << (days && mark != days->end() ? status_text(mark->second) : none);
     }
     rows.push_back(std::move(row));
   }
   if (filled_ == 0)
     matrix_tree->set_rows(std::move(rows));
   else
-    for (ListRow& row : rows) matrix_tree->append_row(std::move(row));
+    matrix_tree->append_rows(std::move(rows));
   filled_ = end;
 }
 

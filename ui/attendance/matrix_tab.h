@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "store/read_session.h"
 #include "store/students.h"
 
 class MatrixView;
@@ -22,7 +24,8 @@ class MatrixTab : public QWidget {
   explicit MatrixTab(QWidget* page);
 
   // Refills the matrix for the month typed in month_entry: the first kFirstRows students at once,
-  // the others kSliceRows at a time between paints.
+  // the others between paints, kSliceRows at first and each later page twice the one before, up to
+  // kLargestSlice (few turns, each one a relayout of the rows so far and a paint; none long).
   void load_matrix_data();
   // True while students wait to be added to the matrix.
   bool is_filling() const;
@@ -31,6 +34,7 @@ class MatrixTab : public QWidget {
   static constexpr std::size_t kFirstRows = 60;
   // A few milliseconds of reading and filling, so the window keeps painting and taking input.
   static constexpr std::size_t kSliceRows = 300;
+  static constexpr std::size_t kLargestSlice = 4800;
   // Registration numbers of the selected rows, top to bottom.
   QStringList selected_reg_nos() const;
 
@@ -44,7 +48,9 @@ class MatrixTab : public QWidget {
 
  private:
   void fill(std::vector<store::StudentBasic> students);
-  void fill_later();
+  // The next `count` students after `after_ms`: the first page after the paint of the rows shown
+  // at once, each later one on the next turn of the event loop.
+  void fill_later(std::size_t count, int after_ms);
   void append_rows(std::size_t count);
 
   QLineEdit* month_entry = nullptr;
@@ -60,4 +66,6 @@ class MatrixTab : public QWidget {
   std::string month_;
   int shown_days_ = kDays;
   std::size_t fill_generation_ = 0;
+  // The connection the pages of the fill share; none once every student is in.
+  std::unique_ptr<store::ReadSession> pages_;
 };

@@ -99,7 +99,7 @@ TodayPresenceTab::TodayPresenceTab(QWidget* page) : QWidget(page) {
           }));
 
   // Filled right after the screen's first paint: the tab is not the one shown first.
-  delay(0, this, guarded(this, [this] { load_today_presence(); }));
+  delay(kAfterFirstPaintMs, this, guarded(this, [this] { load_today_presence(); }));
 }
 
 void TodayPresenceTab::load_today_presence() {

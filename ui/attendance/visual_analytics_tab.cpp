@@ -53,7 +53,7 @@ VisualAnalyticsTab::VisualAnalyticsTab(QWidget* page) : QWidget(page) {
   card_row->setSpacing(20);
   // The institute's figures take a read of every fee and student: made right after the screen's
   // first paint, since the tab is not the one shown first.
-  delay(0, this, guarded(this, [card_row] {
+  delay(kAfterFirstPaintMs, this, guarded(this, [card_row] {
           const store::DashboardStats stats = store::get_dashboard_stats();
           build_matrix_card(
               card_row, QStringLiteral("GROSS REVENUE"),

@@ -1,6 +1,5 @@
 #pragma once
 
-// Delay of the reads that the Dashboard and the Reports screen leave until after their first paint.
-// A real timer, not a zero one: Qt runs a zero-time call as a posted event, which would come before
-// the screen's own paint request; a timer comes after it.
-inline constexpr int kAfterFirstPaintMs = 1;
+// The reads that the Dashboard and the Reports screen leave until after their first paint wait
+// kAfterFirstPaintMs (see there).
+#include "ui/shell/delay.h"

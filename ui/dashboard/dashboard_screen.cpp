@@ -15,6 +15,7 @@
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
 #include "ui/shell/delay.h"
+#include "ui/shell/early_read.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/fit_label.h"
 #include "ui/shell/palette.h"
@@ -22,23 +23,32 @@
 
 DashboardScreen::DashboardScreen(const ScreenContext& context)
     : Screen(context, ScreenId::dashboard, QStringLiteral("dashboard_screen")) {
-  // The figures are read before the first widget: a failed read leaves the frame empty.
-  store::DashboardStats stats;
-  store::Series classes;
+  // The figures are read on a worker while the widgets are built (at many thousand fee entries the
+  // sum takes as long as the building), and put in before the first paint; a failed read leaves
+  // the frame empty.
+  EarlyRead<store::DashboardStats> figures([] { return store::get_dashboard_stats(); });
+  _build();
   try {
-    stats = store::get_dashboard_stats();
-    classes = store::get_class_wise_student_count();
+    show_figures(figures.take());
   } catch (const std::exception& failure) {
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    charts_ = nullptr;
     report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
     return;
   }
-  paid_ = stats.total_fees;
-  _build(stats, classes);
-  // The discount total and the revenue series come on the next turns of the event loop, after the
-  // first paint: at many thousand fee entries these two reads alone would keep the screen from
-  // showing for a quarter of a second. The revenue is drawn only later, by the chart timer.
+  // The discount total, the students per class and the revenue series come on the next turns of the
+  // event loop, after the first paint: at many thousand fee entries these reads would keep the
+  // screen from showing for a quarter of a second. The charts are drawn only later, by their timer.
   delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_discount(); }); }));
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_classes(); }); }));
   delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_revenue(); }); }));
+}
+
+void DashboardScreen::show_figures(const store::DashboardStats& stats) {
+  paid_ = stats.total_fees;
+  students_label_->set_text(count_text(stats.total_students));
+  paid_label_->set_text(card_money(paid_));
+  rate_label_->set_text(rate_percent(number_of(stats.att_perc)));
 }
 
 void DashboardScreen::run_later_read(const std::function<void()>& read) {
@@ -66,7 +76,13 @@ void DashboardScreen::read_revenue() {
   charts_->set_revenue(store::get_monthly_revenue_stats());
 }
 
-void DashboardScreen::_build(const store::DashboardStats& stats, const store::Series& classes) {
+void DashboardScreen::read_classes() {
+  if (classes_read_ || !charts_) return;
+  classes_read_ = true;
+  charts_->set_classes(store::get_class_wise_student_count());
+}
+
+void DashboardScreen::_build() {
   _build_header();
   column->addWidget(make_line(QLatin1String(palette::accent), 2));
 
@@ -85,19 +101,19 @@ void DashboardScreen::_build(const store::DashboardStats& stats, const store::Se
   auto* cards = new QHBoxLayout;
   cards->setContentsMargins(5, 0, 5, 0);
   cards->setSpacing(10);
-  const double paid = stats.total_fees;
-  _db_kpi_card(cards, QStringLiteral("🎓"), QStringLiteral("Total Students"), count_text(stats.total_students),
-               palette::bright_blue, palette::blue_tint);
-  _db_kpi_card(cards, QStringLiteral("💵"), QStringLiteral("Fees Collected"), card_money(paid), palette::mint,
-               palette::mint_tint);
-  // Their figures follow the discount total, read right after the first paint.
+  // The first three figures are put in once read, before the first paint; the next two follow the
+  // discount total, read right after it.
   const QString pending = QStringLiteral("…");
+  students_label_ = _db_kpi_card(cards, QStringLiteral("🎓"), QStringLiteral("Total Students"), pending,
+                                 palette::bright_blue, palette::blue_tint);
+  paid_label_ = _db_kpi_card(cards, QStringLiteral("💵"), QStringLiteral("Fees Collected"), pending,
+                             palette::mint, palette::mint_tint);
   discount_label_ = _db_kpi_card(cards, QStringLiteral("🏷️"), QStringLiteral("Total Discounts"), pending,
                                  palette::orange, palette::orange_tint);
   net_label_ = _db_kpi_card(cards, QStringLiteral("📈"), QStringLiteral("Net Revenue"), pending,
                             palette::purple, palette::purple_tint);
-  _db_kpi_card(cards, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
-               rate_percent(number_of(stats.att_perc)), palette::teal, palette::teal_tint);
+  rate_label_ = _db_kpi_card(cards, QStringLiteral("✅"), QStringLiteral("Attendance Rate"), pending,
+                             palette::teal, palette::teal_tint);
   rows->addLayout(cards);
   rows->addSpacing(18);
 
@@ -105,7 +121,7 @@ void DashboardScreen::_build(const store::DashboardStats& stats, const store::Se
       new ChartPair(body, rows,
                     {QStringLiteral("📚 Enrollment by Class"), QLatin1String(palette::bright_blue),
                      QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::mint), QMargins(), 10},
-                    classes, {});
+                    {}, {});
   rows->addSpacing(18);
 
   auto* caption = make_label(QStringLiteral("⚡ Quick Actions"), font_of(TypeRole::section),
@@ -133,6 +149,7 @@ void DashboardScreen::_build(const store::DashboardStats& stats, const store::Se
 void DashboardScreen::draw_charts() {
   run_later_read([this] {
     read_discount();
+    read_classes();
     read_revenue();
   });
   if (charts_) charts_->draw();

@@ -11,8 +11,8 @@ class FitLabel;
 class QuickActionTile;
 
 // The first screen after sign-in: five indicators, two charts drawn shortly after building, and
-// tiles that open the most used screens. It reads the store once, before building anything; when
-// a read fails it stays an empty screen frame.
+// tiles that open the most used screens. Its figures are read while it builds and put in before its
+// first paint; when a read fails it stays an empty screen frame.
 class DashboardScreen : public Screen {
   Q_OBJECT
  public:
@@ -32,12 +32,19 @@ class DashboardScreen : public Screen {
   double paid_ = 0.0;
   bool discount_read_ = false;
   bool revenue_read_ = false;
+  bool classes_read_ = false;
+  // The figures the first paint shows.
+  FitLabel* students_label_ = nullptr;
+  FitLabel* paid_label_ = nullptr;
+  FitLabel* rate_label_ = nullptr;
 
-  void _build(const store::DashboardStats& stats, const store::Series& classes);
+  void _build();
+  void show_figures(const store::DashboardStats& stats);
   // Runs a read of the turns after the first paint; a failure leaves the empty screen frame.
   void run_later_read(const std::function<void()>& read);
   void read_discount();
   void read_revenue();
+  void read_classes();
   void _build_header();
   // `color` and `bg` are palette values; returns the card's figure.
   FitLabel* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,

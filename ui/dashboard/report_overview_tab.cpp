@@ -29,24 +29,22 @@ ReportOverviewTab::ReportOverviewTab(QWidget* parent) : QWidget(parent) {
   rows_->setSpacing(0);
 }
 
-void ReportOverviewTab::show_figures(const store::DashboardStats& stats, const store::Series& classes) {
+void ReportOverviewTab::build_figures() {
   // Each card keeps 6 px on both sides.
   auto* card_row = new QHBoxLayout;
   card_row->setContentsMargins(6, 0, 6, 0);
   card_row->setSpacing(12);
-  const double paid = stats.total_fees;
-  _rpt_card(card_row, QStringLiteral("🎓"), QStringLiteral("Total Students"), count_text(stats.total_students),
-            palette::primary_active);
-  _rpt_card(card_row, QStringLiteral("💵"), QStringLiteral("Gross Revenue"), card_money(paid),
-            palette::success);
-  paid_ = paid;
   const QString pending = QStringLiteral("…");
+  students_label_ = _rpt_card(card_row, QStringLiteral("🎓"), QStringLiteral("Total Students"), pending,
+                              palette::primary_active);
+  paid_label_ =
+      _rpt_card(card_row, QStringLiteral("💵"), QStringLiteral("Gross Revenue"), pending, palette::success);
   discount_label_ = _rpt_card(card_row, QStringLiteral("🏷️"), QStringLiteral("Total Discount"), pending,
                               palette::orange);
   net_label_ =
       _rpt_card(card_row, QStringLiteral("📈"), QStringLiteral("Net Revenue"), pending, palette::purple);
-  _rpt_card(card_row, QStringLiteral("✅"), QStringLiteral("Attendance Rate"),
-            rate_percent(number_of(stats.att_perc)), palette::teal);
+  rate_label_ =
+      _rpt_card(card_row, QStringLiteral("✅"), QStringLiteral("Attendance Rate"), pending, palette::teal);
   rows_->addLayout(card_row);
   rows_->addSpacing(15);
 
@@ -55,8 +53,25 @@ void ReportOverviewTab::show_figures(const store::DashboardStats& stats, const s
       body_, rows_,
       {QStringLiteral("📚 Class-wise Enrollment"), QLatin1String(palette::primary_active),
        QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success), QMargins(0, 5, 0, 5), 16},
-      classes, {});
+      {}, {});
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { read_classes(); }));
   delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { read_revenue(); }));
+}
+
+void ReportOverviewTab::show_figures(const store::DashboardStats& stats) {
+  paid_ = stats.total_fees;
+  students_label_->set_text(count_text(stats.total_students));
+  paid_label_->set_text(card_money(paid_));
+  rate_label_->set_text(rate_percent(number_of(stats.att_perc)));
+}
+
+void ReportOverviewTab::clear_figures() {
+  qDeleteAll(body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  delete charts_;
+  charts_ = nullptr;
+  students_label_ = paid_label_ = rate_label_ = discount_label_ = net_label_ = nullptr;
+  // The card and chart rows and the spacing between them.
+  while (QLayoutItem* item = rows_->takeAt(0)) delete item;
 }
 
 void ReportOverviewTab::show_discount(double discount) {
@@ -70,7 +85,14 @@ void ReportOverviewTab::read_revenue() {
   charts_->set_revenue(store::get_monthly_revenue_stats());
 }
 
+void ReportOverviewTab::read_classes() {
+  if (classes_read_) return;
+  classes_read_ = true;
+  charts_->set_classes(store::get_class_wise_student_count());
+}
+
 void ReportOverviewTab::draw_charts() {
+  read_classes();
   read_revenue();
   charts_->draw();
 }

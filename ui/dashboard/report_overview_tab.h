@@ -18,12 +18,15 @@ class ReportOverviewTab : public QWidget {
 
   static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
-  // Builds the cards and the charts, reads the revenue series on the next turn of the event loop
-  // (after the first paint) and starts the timer that draws the charts; the charts are the
-  // timer's context, so a replaced screen draws nothing.
-  // The discount and net revenue cards wait for show_discount().
-  void show_figures(const store::DashboardStats& stats, const store::Series& classes);
+  // Builds the cards and the charts, reads the students per class and the revenue series right
+  // after the first paint and starts the timer that draws the charts; the charts are the timer's
+  // context, so a replaced screen draws nothing. The cards show "…" until show_figures() (total
+  // students, gross revenue, attendance rate) and show_discount() (discount, net revenue).
+  void build_figures();
+  void show_figures(const store::DashboardStats& stats);
   void show_discount(double discount);
+  // Takes away what build_figures() made: the tab as it was before, when the figures cannot be read.
+  void clear_figures();
 
   // Draws both charts (reading the revenue series first if that has not happened yet); the
   // timer's work.
@@ -35,9 +38,14 @@ class ReportOverviewTab : public QWidget {
                       const char* fg);
 
   void read_revenue();
+  void read_classes();
 
   ChartPair* charts_ = nullptr;
   bool revenue_read_ = false;
+  bool classes_read_ = false;
+  FitLabel* students_label_ = nullptr;
+  FitLabel* paid_label_ = nullptr;
+  FitLabel* rate_label_ = nullptr;
   FitLabel* discount_label_ = nullptr;
   FitLabel* net_label_ = nullptr;
   double paid_ = 0.0;

@@ -23,6 +23,8 @@
 
 ReportsScreen::ReportsScreen(const ScreenContext& context)
     : Screen(context, ScreenId::reports, QStringLiteral("reports_screen")) {
+  early_stats_ =
+      std::make_unique<EarlyRead<store::DashboardStats>>([] { return store::get_dashboard_stats(); });
   _build_header();
   notebook_ = build_notebook(column, QStringLiteral("reports_notebook"), {10, 5, 10, 5});
   // Its tab look is its own: dashboard_style_rules().
@@ -84,11 +86,19 @@ void ReportsScreen::_build_header() {
 void ReportsScreen::build_report_overview(QWidget* parent) {
   auto* overview = new ReportOverviewTab(parent);
   fill_page(parent, overview);
-  stats_ = store::get_dashboard_stats();
-  const store::Series classes = store::get_class_wise_student_count();
-  // The discount total and the revenue series come after the first paint (the revenue only for the
-  // chart drawn later): at many thousand fee entries they would hold the screen back.
-  overview->show_figures(*stats_, classes);
+  // The figures were read while the screen was built; the discount total, the students per class and
+  // the revenue series come after the first paint (the last two only for the charts drawn later):
+  // at many thousand fee entries they would hold the screen back.
+  overview->build_figures();
+  try {
+    stats_ = early_stats_ ? early_stats_->take() : store::get_dashboard_stats();
+  } catch (...) {
+    early_stats_.reset();
+    overview->clear_figures();
+    throw;
+  }
+  early_stats_.reset();
+  overview->show_figures(*stats_);
   delay(kAfterFirstPaintMs, overview,
         guarded(this, [this, overview] { overview->show_discount(discount()); }));
 }

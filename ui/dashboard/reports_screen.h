@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "store/stats.h"
+#include "ui/shell/early_read.h"
 #include "ui/shell/screen.h"
 
 class QTabWidget;
@@ -24,6 +26,8 @@ class ReportsScreen : public Screen {
   QTabWidget* notebook_ = nullptr;
   // Read once, by the first tab that needs them: the overview and the financial tab show the same.
   std::optional<store::DashboardStats> stats_;
+  // The overview's figures, read on a worker while the screen is built.
+  std::unique_ptr<EarlyRead<store::DashboardStats>> early_stats_;
   std::optional<double> discount_;
 
   double discount();

@@ -30,17 +30,18 @@ void ColumnFit::forget_values() {
 }
 
 int ColumnFit::need_of(const QString& text) {
-  QString shape;
-  for (qsizetype at = 0; at < text.size(); ++at)
-    if (text[at] >= u'1' && text[at] <= u'9') {
-      if (shape.isNull()) shape = text;
-      shape[at] = u'0';
-    }
-  const QString& key = shape.isNull() ? text : shape;
-  auto known = needs_.constFind(key);
+  // The shape is written into one buffer kept from call to call: a new text per cell would be
+  // hundreds of thousands of allocations in a long list, where few shapes are new.
+  const qsizetype size = text.size();
+  shape_.resize(size);
+  QChar* out = shape_.data();
+  const QChar* in = text.constData();
+  for (qsizetype at = 0; at < size; ++at) out[at] = in[at] >= u'1' && in[at] <= u'9' ? QChar(u'0') : in[at];
+  auto known = needs_.constFind(shape_);
   if (known != needs_.constEnd()) return *known;
-  const int need = QFontMetrics(view_->font()).horizontalAdvance(key) + kCellMargin;
-  needs_.insert(key, need);
+  const int need = QFontMetrics(view_->font()).horizontalAdvance(shape_) + kCellMargin;
+  // A copy of its own in the table, so the buffer stays unshared and is not copied on the next write.
+  needs_.insert(QString(shape_.constData(), size), need);
   return need;
 }
 

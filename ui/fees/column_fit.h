@@ -37,6 +37,7 @@ class ColumnFit : public QObject {
   ListView* view_;
   QObject* viewport_ = nullptr;
   QHash<QString, int> needs_;
+  QString shape_;  // need_of's buffer
   std::vector<int> widths_;
   std::vector<int> floors_;  // what the heading and the values need
   bool share_spare_;

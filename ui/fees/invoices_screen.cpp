@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -113,13 +114,16 @@ void InvoicesScreen::refresh_invoice_list() {
   ++reload_;
   query_ = trimmed_utf8(inv_search_var->text());
   below_ = std::numeric_limits<std::int64_t>::max();
+  pages_.reset();
   inv_tree->clear_rows();
   inv_columns->forget_values();
-  if (append_page(kFirstRows)) fill_later(reload_);
+  if (!append_page(kFirstRows)) return;
+  pages_ = std::make_unique<store::ReadSession>();
+  fill_later(reload_, kPageRows);
 }
 
 bool InvoicesScreen::append_page(std::size_t limit) {
-  const auto found = store::search_invoices_page(query_, below_, limit);
+  const auto found = store::search_invoices_page(query_, below_, limit, pages_.get());
   std::vector<ListRow> rows;
   rows.reserve(found.size());
   for (const store::FeeListingRow& fee : found)
@@ -134,10 +138,13 @@ bool InvoicesScreen::append_page(std::size_t limit) {
   return found.size() == limit;
 }
 
-void InvoicesScreen::fill_later(std::uint64_t reload) {
-  delay(0, this, guarded(this, [this, reload] {
+void InvoicesScreen::fill_later(std::uint64_t reload, std::size_t rows) {
+  delay(0, this, guarded(this, [this, reload, rows] {
           if (reload != reload_) return;
-          if (append_page(kPageRows)) fill_later(reload);
+          if (append_page(rows))
+            fill_later(reload, std::min(2 * rows, kLargestPage));
+          else
+            pages_.reset();
         }));
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "store/read_session.h"
 #include "ui/shell/screen.h"
 
 class ColumnFit;
@@ -20,9 +23,12 @@ class InvoicesScreen : public Screen {
   // first rows at once, the others a page at a time between paints, so a large list neither holds
   // up the screen nor blocks the window. A new reload drops the pages of the one before.
   void refresh_invoice_list();
-  // Rows read before the list is first shown (more than a maximised window shows), and per page.
+  // Rows read before the list is first shown (more than a maximised window shows), then per page:
+  // kPageRows, each later page twice the one before up to kLargestPage, so that a long list takes
+  // few turns (each one a relayout of the list so far and a paint) and none holds the window long.
   static constexpr std::size_t kFirstRows = 100;
   static constexpr std::size_t kPageRows = 6000;
+  static constexpr std::size_t kLargestPage = 24000;
   void refresh() override { refresh_invoice_list(); }
   // Opens the invoice preview of the topmost selected invoice.
   void view_selected_invoice();
@@ -36,8 +42,10 @@ class InvoicesScreen : public Screen {
 
   // Reads the next page of the current search into the list; false once the last is in.
   bool append_page(std::size_t limit);
-  void fill_later(std::uint64_t reload);
+  void fill_later(std::uint64_t reload, std::size_t rows);
   std::string query_;         // the search the list is being filled for
   std::int64_t below_ = 0;    // the next page's entries are numbered below this
   std::uint64_t reload_ = 0;  // counts reloads, so pages of an earlier one are dropped
+  // The connection the pages of the fill under way share; none once the last is in.
+  std::unique_ptr<store::ReadSession> pages_;
 };

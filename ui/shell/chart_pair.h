@@ -39,6 +39,8 @@ class ChartPair : public QObject {
   // Replaces the revenue series before the drawing: a screen that reads it after its first paint
   // hands it over here.
   void set_revenue(store::Series revenue) { revenue_ = std::move(revenue); }
+  // The same for the students per class.
+  void set_classes(store::Series classes) { classes_ = std::move(classes); }
 
   VisualChart* class_chart = nullptr;
   VisualChart* revenue_chart = nullptr;

@@ -19,5 +19,10 @@ class DelayScheduler {
 // are the caller's to guard (wrap it in guarded()).
 void delay(int ms, QObject* context, std::function<void()> work);
 
+// Delay of the work a screen leaves until after its first paint. A real timer, not a zero one: Qt
+// runs a zero-time call as a posted event, which would come before the screen's own paint request
+// (and a zero-time call made by one runs in the same pass); a timer comes after it.
+inline constexpr int kAfterFirstPaintMs = 1;
+
 // Installs a replacement (tests); nullptr restores QTimer.
 void set_delay_scheduler(std::unique_ptr<DelayScheduler> scheduler);

@@ -2,15 +2,33 @@
 
 #include <QBrush>
 #include <QSize>
+#include <QThreadPool>
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "ui/shell/delay.h"
 #include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 
 RowModel::RowModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+RowModel::~RowModel() {
+  let_go(std::move(rows_));
+  let_go(std::move(pending_));
+}
+
+void RowModel::let_go(std::vector<ListRow>&& rows) {
+  // Below this a worker costs more than it saves.
+  constexpr std::size_t kFreedHere = 20000;
+  std::vector<ListRow> held = std::move(rows);
+  if (held.size() < kFreedHere) return;
+  // The cells' texts are shared by count (an atomic one), so a copy still held elsewhere stays valid.
+  auto parcel = std::make_shared<std::vector<ListRow>>(std::move(held));
+  QThreadPool::globalInstance()->start([parcel]() mutable { parcel.reset(); });
+}
 
 void RowModel::set_headings(const QStringList& headings) {
   beginResetModel();
@@ -42,8 +60,9 @@ void RowModel::set_row_height(int pixels) {
 void RowModel::set_rows(std::vector<ListRow> rows) {
   drop_pending();
   beginResetModel();
-  rows_ = std::move(rows);
+  std::vector<ListRow> old = std::exchange(rows_, std::move(rows));
   endResetModel();
+  let_go(std::move(old));
 }
 
 void RowModel::set_rows_in_slices(std::vector<ListRow> rows, int first, int slice) {
@@ -94,8 +113,8 @@ void RowModel::finish_filling() {
 
 void RowModel::drop_pending() {
   ++generation_;
-  pending_.clear();
-  pending_.shrink_to_fit();
+  let_go(std::move(pending_));
+  pending_ = {};
   pending_next_ = 0;
 }
 

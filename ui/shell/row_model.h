@@ -33,6 +33,8 @@ class RowModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit RowModel(QObject* parent = nullptr);
+  // A large list's rows are freed on a worker thread (see let_go).
+  ~RowModel() override;
 
   void set_headings(const QStringList& headings);
   QStringList headings() const { return headings_; }
@@ -79,6 +81,10 @@ class RowModel : public QAbstractTableModel {
  private:
   void append_slice(std::size_t generation);
   void drop_pending();
+  // Frees rows no longer shown. Hundreds of thousands of cells take a tenth of a second to free,
+  // which would come between a click and the next screen's first paint: a large set goes to a
+  // worker thread (the application waits for it at exit), a small one is freed here.
+  static void let_go(std::vector<ListRow>&& rows);
 
   QStringList headings_;
   std::vector<Qt::Alignment> alignments_;

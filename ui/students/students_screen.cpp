@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,12 @@
 namespace {
 
 constexpr int kNameColumn = 2;
-// Rows read before the first paint (more than the tallest window shows), and per later turn.
+// Rows read before the first paint (more than the tallest window shows), then per later turn: each
+// page twice the one before, up to the largest, so a long list takes a few turns (each one a
+// relayout of the whole list so far and a paint) while no turn holds the window for long.
 constexpr std::size_t kFirstRows = 60;
-constexpr std::size_t kPageRows = 1000;
+constexpr std::size_t kPageRows = 2000;
+constexpr std::size_t kLargestPage = 16000;
 
 std::vector<ListRow> list_rows(const std::vector<store::StudentSearchRow>& found) {
   std::vector<ListRow> rows;
@@ -158,18 +162,26 @@ void StudentsScreen::do_student_search() {
   // The first screenful is read and shown now; the rest follows a page per turn of the event loop,
   // so a large institute's list neither delays the screen's first paint nor blocks the window.
   const std::uint64_t search = ++searches;
+  pages.reset();
   const std::string query = trimmed_utf8(search_var->text());
   const store::StudentSearchPage page = store::search_students_page(query, 0, kFirstRows);
   student_tree->set_rows(list_rows(page.rows));
-  if (!page.done) list_next_page(query, page.next, search);
+  if (page.done) return;
+  pages = std::make_unique<store::ReadSession>();
+  list_next_page(query, page.next, kPageRows, search);
 }
 
-void StudentsScreen::list_next_page(std::string query, std::int64_t after, std::uint64_t search) {
-  delay(0, this, guarded(this, [this, query = std::move(query), after, search] {
+void StudentsScreen::list_next_page(std::string query, std::int64_t after, std::size_t rows,
+                                    std::uint64_t search) {
+  delay(0, this, guarded(this, [this, query = std::move(query), after, rows, search] {
           if (search != searches) return;
-          const store::StudentSearchPage page = store::search_students_page(query, after, kPageRows);
-          for (ListRow& row : list_rows(page.rows)) student_tree->append_row(std::move(row));
-          if (!page.done) list_next_page(query, page.next, search);
+          const store::StudentSearchPage page = store::search_students_page(query, after, rows, pages.get());
+          student_tree->append_rows(list_rows(page.rows));
+          if (page.done) {
+            pages.reset();
+            return;
+          }
+          list_next_page(query, page.next, std::min(2 * rows, kLargestPage), search);
         }));
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "store/read_session.h"
 #include "ui/shell/screen.h"
 
 class ListView;
@@ -34,10 +36,12 @@ class StudentsScreen : public Screen {
  private:
   // Appends the page of the search `query` after the row `after`, on a later turn of the event
   // loop, unless a newer search (or a refresh) has replaced the list meanwhile.
-  void list_next_page(std::string query, std::int64_t after, std::uint64_t search);
+  void list_next_page(std::string query, std::int64_t after, std::size_t rows, std::uint64_t search);
 
   // Counts the searches listed, so that pages of an older one are dropped.
   std::uint64_t searches = 0;
+  // The connection the pages of the search being listed share; none once the last is in.
+  std::unique_ptr<store::ReadSession> pages;
   QTabWidget* notebook = nullptr;
   QWidget* search_tab = nullptr;
   QWidget* registration_tab = nullptr;

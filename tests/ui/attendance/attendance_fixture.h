@@ -19,6 +19,7 @@
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sql_helpers.h"
 #include "ui/attendance/attendance_screen.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/list_view.h"
 
 // Readable failure messages for lists of cells.
@@ -56,7 +57,7 @@ class AttendanceFixture : public testsupport::ScreenFixture {
   // Opens the screen and lets what it fills after its first paint come in.
   AttendanceScreen* open_screen(const QString& role = QStringLiteral("admin")) {
     screen = open<AttendanceScreen>(role);
-    pass_time(0);
+    pass_time(kAfterFirstPaintMs);
     return screen;
   }
 
@@ -79,9 +80,11 @@ class AttendanceFixture : public testsupport::ScreenFixture {
     return cells;
   }
 
-  // Lets the rebuild after a marking run; returns the screen shown then.
+  // Lets the rebuild after a marking run, and what it fills after its first paint; returns the
+  // screen shown then.
   AttendanceScreen* after_rebuild() {
     pass_time(AttendanceScreen::kRebuildDelayMs);
+    pass_time(kAfterFirstPaintMs);
     return app->shown_screen<AttendanceScreen>();
   }
 

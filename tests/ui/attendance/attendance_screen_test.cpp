@@ -67,7 +67,7 @@ TEST_F(ScreenTest, HeaderCountsFallBackToZeroWithoutAMessageWhenTodaysMarksCanno
   sign_in();
   run_sql("ALTER TABLE student_attendance RENAME TO attendance_elsewhere");
   app->show_attendance_matrix();
-  pass_time(0);
+  pass_time(kAfterFirstPaintMs);
   screen = app->shown_screen<AttendanceScreen>();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(label_text("present_chip"), "🟢 Present: 0");
@@ -131,7 +131,7 @@ TEST_F(ScreenTest, AMonthWhoseMarksCannotBeReadIsReportedAndTheTabStaysUsable) {
   sign_in();
   boxes->shown.clear();
   app->show_attendance_matrix();  // the boxes of the build are kept
-  pass_time(0);
+  pass_time(kAfterFirstPaintMs);
   screen = app->shown_screen<AttendanceScreen>();
   ASSERT_NE(screen, nullptr);
   ASSERT_EQ(boxes->shown.size(), 1u);
@@ -275,7 +275,7 @@ TEST_F(ScreenTest, OpensFromAnywhereWithoutTouchingTheSidebar) {
     root.reset();
     sign_in(role);
     app->show_attendance_matrix();  // as the Dashboard's quick action does
-    pass_time(0);
+    pass_time(kAfterFirstPaintMs);
     screen = app->shown_screen<AttendanceScreen>();
     ASSERT_NE(screen, nullptr) << role.toStdString();
     EXPECT_EQ(app->_active_btn, nullptr);
@@ -314,7 +314,7 @@ TEST_F(ScreenTest, ALargeInstituteShowsItsFirstRowsAtOnceAndEveryRowInOrderOnceF
   EXPECT_LT(first, kStudents) << "everything filled before the first paint";
   EXPECT_EQ(matrix()->row_cells(0).mid(0, 2), QStringList({"R0001", "Name 1"}));
 
-  pass_time(0);
+  pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(column_of(matrix(), 0), everyone);
   EXPECT_EQ(matrix()->cell(999, today_column()), "L");
   EXPECT_EQ(column_of(matrix(), today_column()).count("A"), 142);
@@ -323,7 +323,7 @@ TEST_F(ScreenTest, ALargeInstituteShowsItsFirstRowsAtOnceAndEveryRowInOrderOnceF
   screen = open<AttendanceScreen>();
   retype(entry("month_entry"), "2024-05");
   click(button("load_btn"));
-  pass_time(0);
+  pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(column_of(matrix(), 0), everyone);
   EXPECT_EQ(matrix()->cell(998, 32), "P");
   EXPECT_EQ(column_of(matrix(), today_column()).count("A"), 0);

@@ -216,7 +216,8 @@ TEST_F(LookupTabs, VisualAnalyticsCardsAndChartsDrawnOnceHalfASecondAfterTheBuil
     EXPECT_EQ(card_values(find("visual_analytics_view")), c.cards);
     EXPECT_TRUE(enroll_chart->scene()->items().isEmpty());
     EXPECT_TRUE(revenue_chart->scene()->items().isEmpty());
-    pass_time(VisualAnalyticsTab::kDrawDelayMs - 1);
+    // open_screen() let the first kAfterFirstPaintMs pass.
+    pass_time(VisualAnalyticsTab::kDrawDelayMs - kAfterFirstPaintMs - 1);
     EXPECT_TRUE(enroll_chart->scene()->items().isEmpty()) << "not drawn before its time";
     pass_time(1);
     // Six enrollment bars, each with two texts.
@@ -229,7 +230,7 @@ TEST_F(LookupTabs, VisualAnalyticsCardsAndChartsDrawnOnceHalfASecondAfterTheBuil
 TEST_F(LookupTabs, LeavingWithinHalfASecondDrawsNoChartAndReportsNothing) {
   open_screen();
   QPointer<VisualChart> chart = find<VisualChart>("revenue_chart");
-  pass_time(VisualAnalyticsTab::kDrawDelayMs - 1);
+  pass_time(VisualAnalyticsTab::kDrawDelayMs - kAfterFirstPaintMs - 1);
   EXPECT_TRUE(chart->scene()->items().isEmpty()) << "not drawn before its time";
   app->show_students();
   settle();
