@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/institute.h"
 #include "bench/server_support/server.h"
+#include "bench/support/institute.h"
 #include "common/dates.h"
 #include "store/attendance.h"
 #include "store/backup.h"

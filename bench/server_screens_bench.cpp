@@ -113,7 +113,8 @@ const ScreenCase kScreens[] = {
      [] {
        auto* screen = g_window->app->shown_screen<AttendanceScreen>();
        const ListView* matrix = list_in<AttendanceScreen>("matrix_tree");
-       const auto* figures = screen ? screen->findChild<QWidget*>(QStringLiteral("analytics_cards")) : nullptr;
+       const auto* figures =
+           screen ? screen->findChild<QWidget*>(QStringLiteral("analytics_cards")) : nullptr;
        return matrix && figures && matrix->row_count() == g_shown->size.students &&
               figures->findChildren<QLabel*>(QStringLiteral("card_value")).size() == 3;
      }},
@@ -225,8 +226,9 @@ int main(int argc, char** argv) {
     g_window = &window;
     for (const Institute& institute : institutes)
       for (const ScreenCase& screen : kScreens)
-        benchmark::RegisterBenchmark((std::string(screen.name) + "/" + institute.name + "/server_vs_file").c_str(),
-                                     server_vs_file, &screen, &institute)
+        benchmark::RegisterBenchmark(
+            (std::string(screen.name) + "/" + institute.name + "/server_vs_file").c_str(), server_vs_file,
+            &screen, &institute)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(institute.size.students > 2000 ? 2 : 5);
