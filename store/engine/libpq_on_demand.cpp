@@ -137,4 +137,29 @@ int PQgetisnull(const PGresult* res, int tup_num, int field_num) {
   return real(res, tup_num, field_num);
 }
 
+PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values, int expand_dbname) {
+  ORVINTA_LIBPQ(PQconnectdbParams);
+  return real(keywords, values, expand_dbname);
+}
+const char* PQparameterStatus(const PGconn* conn, const char* paramName) {
+  ORVINTA_LIBPQ(PQparameterStatus);
+  return real(conn, paramName);
+}
+int PQsslInUse(PGconn* conn) {
+  ORVINTA_LIBPQ(PQsslInUse);
+  return real(conn);
+}
+PGresult* PQgetResult(PGconn* conn) {
+  ORVINTA_LIBPQ(PQgetResult);
+  return real(conn);
+}
+int PQputCopyData(PGconn* conn, const char* buffer, int nbytes) {
+  ORVINTA_LIBPQ(PQputCopyData);
+  return real(conn, buffer, nbytes);
+}
+int PQputCopyEnd(PGconn* conn, const char* errormsg) {
+  ORVINTA_LIBPQ(PQputCopyEnd);
+  return real(conn, errormsg);
+}
+
 }  // extern "C"

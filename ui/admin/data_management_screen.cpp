@@ -193,15 +193,17 @@ DataManagementScreen::DataManagementScreen(const ScreenContext& context)
                                  QLatin1String(palette::caption_grey));
   now_caption->setObjectName(QStringLiteral("store_caption"));
   now_row->addWidget(now_caption);
-  store_where = new ElidedLabel;
+  store_where = new ElidingLabel;
   store_where->setObjectName(QStringLiteral("store_where"));
+  store_where->set_elide_mode(Qt::ElideMiddle);
   store_where->setFont(font_of(TypeRole::label));
   set_colours(store_where, QLatin1String(palette::dark_text));
   now_row->addWidget(store_where, 1);
   about->addLayout(now_row);
   about->addSpacing(3);
-  store_next = new ElidedLabel;
+  store_next = new ElidingLabel;
   store_next->setObjectName(QStringLiteral("store_next"));
+  store_next->set_elide_mode(Qt::ElideMiddle);
   store_next->setFont(font_of(TypeRole::body));
   about->addWidget(store_next);
   base->addLayout(about, 1);
@@ -493,8 +495,8 @@ void DataManagementScreen::_refresh_store() {
     next = q(e.what());
     next_colour = palette::danger;
   }
-  store_where->show_text(now);
-  store_next->show_text(next);
+  store_where->setText(now);
+  store_next->setText(next);
   set_colours(store_next, QLatin1String(next_colour));
   restyle(store_next);
   use_file_btn->setEnabled(saved_server);

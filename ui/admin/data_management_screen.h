@@ -64,8 +64,8 @@ class DataManagementScreen : public Screen {
   QPushButton* import_btn = nullptr;
   QPushButton* undo_btn = nullptr;
   QPushButton* export_btn = nullptr;
-  ElidedLabel* store_where = nullptr;
-  ElidedLabel* store_next = nullptr;
+  ElidingLabel* store_where = nullptr;
+  ElidingLabel* store_next = nullptr;
   QPushButton* connect_btn = nullptr;
   QPushButton* use_file_btn = nullptr;
   QPointer<ServerWindow> server_window;

@@ -21,12 +21,13 @@
 #include "store/engine/engine.h"
 #include "store/engine/server_setup.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fits.h"
 #include "tests/support/screen_fixture.h"
-#include "tests/ui/admin/fits.h"
 #include "ui/admin/admin_widgets.h"
 #include "ui/admin/data_management_screen.h"
 #include "ui/admin/server_window.h"
 #include "ui/admin/work_progress_dialog.h"
+#include "ui/shell/eliding.h"
 #include "ui/shell/palette.h"
 
 namespace {
@@ -337,7 +338,7 @@ TEST_F(DatabaseCardOnServerTest, TheCardAndTheSidebarNameTheServerAndTheFileCanB
   testsupport::settle();
   EXPECT_EQ(root->size(), QSize(1100, 680));
   testsupport::expect_texts_fit(screen);
-  EXPECT_TRUE(find<ElidedLabel>("store_where")->elided()) << "the socket folder is long";
+  EXPECT_TRUE(find<ElidingLabel>("store_where")->is_elided()) << "the socket folder is long";
 
   boxes->answers = {false};
   click(button("use_file_btn"));
