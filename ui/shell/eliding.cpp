@@ -55,7 +55,7 @@ QString one_line(const QString& text) {
 }
 
 QString quoted(const QString& text) {
-  const QString line = one_line(text);
+  QString line = one_line(text);
   if (line.size() <= kQuotedLength) return line;
   qsizetype keep = kQuotedLength - 1;
   if (line.at(keep - 1).isHighSurrogate()) --keep;
@@ -81,7 +81,7 @@ int ElidingLabel::text_room() const {
 }
 
 QString ElidingLabel::shown_text() const {
-  const QString line = one_line(text());
+  QString line = one_line(text());
   if (fontMetrics().horizontalAdvance(line) <= text_room()) return line;
   return fontMetrics().elidedText(line, mode_, std::max(text_room(), 0));
 }
