@@ -244,8 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, ImportAmongDesks, testing::Values(store::engin
 TEST_P(ImportAmongDesks, AnImportWhileOtherDesksSave) {
   testsupport::init_test_db();
   testsupport::add_student("S01", "Before");
-  // Students with the script's own marks (keys far from those the desks' marks get), and one student
-  // of the database replaced.
+  // Students with the script's own marks, and one student of the database replaced. The marks' keys
+  // are high and written in falling order: the import may commit a batch and let a desk save before
+  // the next, and a mark saved then is numbered above every key written so far, so no later line of
+  // the script names it.
   std::ofstream script("backup.sql", std::ios::binary);
   const char* const columns =
       "(reg_no, admission_no, symbol_no, academic_year, student_name, gender, course, student_number, photo, "
@@ -259,7 +261,7 @@ TEST_P(ImportAmongDesks, AnImportWhileOtherDesksSave) {
     const std::string reg_no = "I" + std::to_string(n);
     script << "INSERT OR REPLACE INTO students " << columns << " VALUES "
            << student_values(reg_no, "From backup")
-           << ";\nINSERT OR REPLACE INTO student_attendance (id, reg_no, date, status) VALUES (" << 100000 + n
+           << ";\nINSERT OR REPLACE INTO student_attendance (id, reg_no, date, status) VALUES (" << 100301 - n
            << ", '" << reg_no << "', '2026-03-01', 'P');\n";
   }
   script << "INSERT OR REPLACE INTO students " << columns << " VALUES " << student_values("S01", "Imported")
