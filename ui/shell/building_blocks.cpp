@@ -159,10 +159,6 @@ ScreenHeader build_screen_header(QBoxLayout* column, const HeaderLook& look, con
 QTabWidget* build_notebook(QBoxLayout* column, const QString& name, QMargins margins) {
   auto* notebook = new QTabWidget;
   notebook->setObjectName(name);
-  // Tabs too wide for the window shorten their titles with "…" (the whole title is the tab's
-  // tooltip) rather than hide the last tabs behind small scroll arrows.
-  notebook->setUsesScrollButtons(false);
-  notebook->setElideMode(Qt::ElideRight);
   auto* holder = new QVBoxLayout;
   holder->setContentsMargins(margins);
   holder->setSpacing(0);
@@ -175,7 +171,7 @@ QWidget* add_tab(QTabWidget* notebook, const QString& title, const QString& name
                  std::function<void(QWidget*)> fill) {
   auto* page = new QWidget;
   paint_background(page, name, QLatin1String(palette::screen_background));
-  notebook->setTabToolTip(notebook->addTab(page, title), title);
+  notebook->addTab(page, title);
   if (fill) {
     // Built once, when the page first becomes the current one (also if it already is).
     auto pending = std::make_shared<std::function<void(QWidget*)>>(std::move(fill));

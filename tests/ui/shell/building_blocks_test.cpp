@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -235,30 +233,6 @@ TEST(BuildingBlocksTest, PanelHasABorderATitleStripAndAPaddedWhiteContentArea) {
   EXPECT_EQ(content->geometry().top(), title->geometry().bottom() + 1);
   EXPECT_EQ(pixel(content, {5, content->height() - 5}), "#ffffff");
   EXPECT_EQ(child->pos(), QPoint(15, 15));
-}
-
-// A notebook narrower than its tabs shortens their titles so every tab stays in sight and one click
-// away; each tab names its whole title as its tooltip.
-TEST(BuildingBlocksTest, NotebookTabsShortenRatherThanScrollOutOfSight) {
-  apply_theme();
-  QWidget holder;
-  auto* column = new QVBoxLayout(&holder);
-  QTabWidget* notebook = build_notebook(column, "book", {});
-  const QStringList titles = {"📊 Matrix",          "✅ Today's Presence",
-                              "📁 Date Range",      "📄 Individual Report",
-                              "📑 Monthly Summary", "📈 Visual Analytics"};
-  for (const QString& title : titles) add_tab(notebook, title, "page");
-  holder.resize(560, 300);
-  holder.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
-  QTabBar* bar = notebook->tabBar();
-  int whole = 0;
-  for (const QString& title : titles) whole += bar->fontMetrics().horizontalAdvance(title);
-  ASSERT_GT(whole, notebook->width()) << "the whole titles need more than the window has";
-  for (int i = 0; i < titles.size(); ++i) {
-    EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << titles[i].toStdString();
-    EXPECT_EQ(notebook->tabToolTip(i), titles[i]);
-  }
 }
 
 TEST(BuildingBlocksTest, FieldsOfBothKinds) {
