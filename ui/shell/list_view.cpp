@@ -203,9 +203,9 @@ void ListView::fit_columns() {
   // Stretching columns share the spare width (or give up width) in equal parts, the remainder to
   // the last of them. Where that would cut a heading or a column's longest value while another
   // column has more than its own texts need, the short column takes the difference from the others,
-  // each giving in proportion to what it has to spare. When the room cannot hold every text, each
-  // column keeps at least its heading and the smaller of its width and its need, and the room left
-  // goes to the columns in proportion to what they still lack.
+  // each giving in proportion to what it has to spare. When the room cannot hold every text, the
+  // columns whose texts are short stay whole and the others share what is left equally (never
+  // narrower than their heading).
   std::vector<std::size_t> stretching;
   int fixed = 0;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -221,22 +221,21 @@ void ListView::fit_columns() {
   const QFontMetrics headings(font_of(TypeRole::heading));
   const std::size_t count = stretching.size();
   std::vector<long long> base(count);
+  std::vector<long long> heading(count);
   std::vector<long long> need(count);
-  std::vector<long long> least(count);
   long long base_sum = 0;
+  long long heading_sum = 0;
   long long need_sum = 0;
-  long long least_sum = 0;
   for (std::size_t j = 0; j < count; ++j) {
     const ListColumn& column = columns_[stretching[j]];
     const QString& longest = longest_[stretching[j]];
-    const int heading = headings.horizontalAdvance(column.heading) + kHeadingMargin;
     const int value = longest.isEmpty() ? 0 : cells.horizontalAdvance(one_line(longest)) + kCellMargin;
     base[j] = column.width;
-    need[j] = std::max(heading, value);
-    least[j] = std::max<long long>(heading, std::min(base[j], need[j]));
+    heading[j] = headings.horizontalAdvance(column.heading) + kHeadingMargin;
+    need[j] = std::max<long long>(heading[j], value);
     base_sum += base[j];
+    heading_sum += heading[j];
     need_sum += need[j];
-    least_sum += least[j];
   }
   const long long room = viewport()->width() - fixed;
   std::vector<long long> widths(count);
@@ -266,14 +265,32 @@ void ListView::fit_columns() {
         before = after;
       }
     }
+  } else if (heading_sum >= room) {
+    widths = heading;  // the list scrolls sideways rather than cut a heading
   } else {
-    const long long lacking = need_sum - least_sum;
-    const long long left = std::clamp(room - least_sum, 0LL, lacking);
-    long long before = 0;
+    // The highest level such that every column at min(need, max(heading, level)) fits the room;
+    // the pixels left over go one each to columns held at the level.
+    const auto at_level = [&](long long level, std::size_t j) {
+      return std::clamp(level, heading[j], need[j]);
+    };
+    const auto sum_at = [&](long long level) {
+      long long sum = 0;
+      for (std::size_t j = 0; j < count; ++j) sum += at_level(level, j);
+      return sum;
+    };
+    long long low = 0;                                             // fits: the headings alone do
+    long long high = *std::max_element(need.begin(), need.end());  // does not: every need
+    while (high - low > 1) {
+      const long long middle = low + (high - low) / 2;
+      (sum_at(middle) <= room ? low : high) = middle;
+    }
+    long long left = room - sum_at(low);
     for (std::size_t j = 0; j < count; ++j) {
-      const long long after = before + (need[j] - least[j]);
-      widths[j] = least[j] + (lacking > 0 ? after * left / lacking - before * left / lacking : 0);
-      before = after;
+      widths[j] = at_level(low, j);
+      if (left > 0 && heading[j] <= low && need[j] > low) {
+        ++widths[j];
+        --left;
+      }
     }
   }
   const int minimum = header()->minimumSectionSize();
