@@ -193,7 +193,7 @@ TEST_F(ListViewTest, AStretchingColumnTooNarrowForItsValueTakesTheRoomOthersSpar
   const QString huge = name + name + name;
   const Qt::Alignment centred = Qt::AlignCenter;
   ListView* view = show({{"Reg No", 150, centred, true},
-                         {"Student Name", 150, centred, true},
+                         {"Student Name", 300, centred, true},
                          {"Balance (Rs)", 150, centred, true},
                          {"Status", 60}});
   const int name_width = view->fontMetrics().horizontalAdvance(name);
@@ -202,7 +202,8 @@ TEST_F(ListViewTest, AStretchingColumnTooNarrowForItsValueTakesTheRoomOthersSpar
     QString value;
     bool name_cut;
   };
-  for (const Case& c : {Case{name_width + 420, name, false}, Case{600, huge, true}, Case{600, name, true}}) {
+  for (const Case& c : {Case{name_width + 420, name, false}, Case{600, huge, true}, Case{600, name, true},
+                        Case{520, huge, true}}) {
     SCOPED_TRACE(c.window_width);
     view->set_rows(rows_of({{"REG031", c.value, "1250000.00", "Paid"}, {"REG032", "Ann", "0.00", "Paid"}}));
     window->resize(c.window_width, 300);
@@ -219,9 +220,10 @@ TEST_F(ListViewTest, AStretchingColumnTooNarrowForItsValueTakesTheRoomOthersSpar
   }
   // Short values: the equal shares hold everything, and stay as they were.
   view->set_rows(rows_of({{"R1", "Ann", "0", "Paid"}}));
+  window->resize(800, 300);
   QCoreApplication::processEvents();
-  EXPECT_NEAR(view->columnWidth(0), view->columnWidth(1), 2);
-  EXPECT_NEAR(view->columnWidth(1), view->columnWidth(2), 2);
+  EXPECT_NEAR(view->columnWidth(0) + 150, view->columnWidth(1), 2);
+  EXPECT_NEAR(view->columnWidth(0), view->columnWidth(2), 2);
 }
 
 }  // namespace
