@@ -39,8 +39,10 @@ class Wiped {
   std::string& text_;
 };
 
-// The panel's own content area stays empty; `area` goes below it and both share the spare height.
-void add_second_area(QFrame* panel, QWidget* area) {
+// `area` takes the panel's own content area's place, and with it all the height under the title: an
+// empty area beside it would take half, leaving the list a few rows at the smallest window.
+void add_second_area(QFrame* panel, QWidget* content, QWidget* area) {
+  content->hide();
   if (auto* column = qobject_cast<QVBoxLayout*>(panel->layout())) column->addWidget(area, 1);
 }
 
@@ -80,7 +82,7 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
       build_panel(body, QStringLiteral("➕ Create New Staff Login"), QLatin1String(palette::primary_active));
   form_panel->setObjectName(QStringLiteral("create_panel"));
   QWidget* form_area = white_area(QStringLiteral("form_area"));
-  add_second_area(form_panel, form_area);
+  add_second_area(form_panel, form_content, form_area);
   auto* form = new QVBoxLayout(form_area);
   form->setContentsMargins(20, 20, 20, 20);
   form->setSpacing(0);
@@ -124,7 +126,7 @@ StaffAccessScreen::StaffAccessScreen(const ScreenContext& context)
       build_panel(body, QStringLiteral("📋 Current Access List"), QLatin1String(palette::slate_header));
   list_panel->setObjectName(QStringLiteral("access_panel"));
   QWidget* list_area = white_area(QStringLiteral("list_area"));
-  add_second_area(list_panel, list_area);
+  add_second_area(list_panel, list_content, list_area);
   auto* list_column = new QVBoxLayout(list_area);
   list_column->setContentsMargins(20, 20, 20, 20);
   list_column->setSpacing(0);

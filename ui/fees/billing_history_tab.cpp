@@ -44,7 +44,7 @@ BillingHistoryTab::BillingHistoryTab(QWidget* owner, QWidget* parent) : QWidget(
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
   history_tree = new ListView(nullptr, {{QStringLiteral("Invoice"), 100, centred},
                                         {QStringLiteral("Reg No"), 100, centred},
-                                        {QStringLiteral("Student Name"), 150, left},
+                                        {QStringLiteral("Student Name"), 150, left, true},
                                         {QStringLiteral("Amount"), 100, centred},
                                         {QStringLiteral("Particulars"), 180, left},
                                         {QStringLiteral("Date"), 100, centred},
@@ -68,7 +68,7 @@ BillingHistoryTab::BillingHistoryTab(QWidget* owner, QWidget* parent) : QWidget(
   receipts_tree = new ListView(nullptr, {{QStringLiteral("Receipt"), 90, centred},
                                          {QStringLiteral("Date"), 100, centred},
                                          {QStringLiteral("Reg No"), 100, centred},
-                                         {QStringLiteral("Student Name"), 180, left},
+                                         {QStringLiteral("Student Name"), 180, left, true},
                                          {QStringLiteral("Received"), 100, centred},
                                          {QStringLiteral("Discount"), 100, centred},
                                          {QStringLiteral("By"), 100, centred}});

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -22,6 +23,7 @@
 #include "ui/shell/eliding.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/theme.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -83,6 +85,27 @@ ListView::ListView(QWidget* parent, std::vector<ListColumn> columns, ListSelecti
   header()->setSectionsMovable(false);
   header()->setMinimumSectionSize(20);
   for (int i = 0; i < static_cast<int>(columns_.size()); ++i) setColumnWidth(i, columns_[i].width);
+  longest_.resize(columns_.size());
+  stretches_ = std::any_of(columns_.begin(), columns_.end(), [](const ListColumn& c) { return c.stretch; });
+  if (stretches_) {
+    const auto refit = [this](int first, int last) {
+      note_rows(first, last);
+      fit_columns();
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, [refit] { refit(-1, -1); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [refit] { refit(-1, -1); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [refit](const QModelIndex&, int first, int last) { refit(first, last); });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [refit](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+              if (roles.isEmpty() || roles.contains(Qt::DisplayRole)) refit(from.row(), to.row());
+            });
+    // A screen widening one of the other columns leaves the stretching ones less room.
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section) {
+      const auto at = static_cast<std::size_t>(section);
+      if (at < columns_.size() && !columns_[at].stretch) fit_columns();
+    });
+  }
   fit_columns();
 
   connect(copy_action_, &QAction::triggered, this, guarded(this, [this] { copy_selection(); }));
@@ -156,25 +179,123 @@ void ListView::resizeEvent(QResizeEvent* event) {
   fit_columns();
 }
 
+void ListView::note_rows(int first, int last) {
+  if (first < 0) {
+    for (QString& text : longest_) text.clear();
+    first = 0;
+    last = model_->row_count() - 1;
+  }
+  // Lengths in characters only, so a long list costs one pass; the longest is measured when laid out.
+  // A cell replaced by a shorter text may leave its column a little wider than it needs until the
+  // next reload.
+  last = std::min(last, model_->row_count() - 1);
+  for (int row = first; row <= last; ++row) {
+    const QStringList& cells = model_->row_at(row).cells;
+    const std::size_t count = std::min(columns_.size(), static_cast<std::size_t>(cells.size()));
+    for (std::size_t c = 0; c < count; ++c) {
+      const QString& text = cells[static_cast<qsizetype>(c)];
+      if (columns_[c].stretch && text.size() > longest_[c].size()) longest_[c] = text;
+    }
+  }
+}
+
 void ListView::fit_columns() {
-  // Stretching columns share the spare width (or give up width, down to the minimum) in
-  // equal parts; the remainder goes to the last of them.
-  std::vector<int> stretching;
-  int total = 0;
-  for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
-    total += columns_[static_cast<std::size_t>(i)].width;
-    if (columns_[static_cast<std::size_t>(i)].stretch) stretching.push_back(i);
+  // Stretching columns share the spare width (or give up width) in equal parts, the remainder to
+  // the last of them. Where that would cut a heading or a column's longest value while another
+  // column has more than its own texts need, the short column takes the difference from the others,
+  // each giving in proportion to what it has to spare. When the room cannot hold every text, the
+  // columns whose texts are short stay whole and the others share what is left equally (never
+  // narrower than their heading).
+  std::vector<std::size_t> stretching;
+  int fixed = 0;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i].stretch)
+      stretching.push_back(i);
+    else
+      fixed += columnWidth(static_cast<int>(i));  // as the screen may have widened it
   }
   if (stretching.empty()) return;
-  const int spare = viewport()->width() - total;
-  const int share = spare / static_cast<int>(stretching.size());
-  const int rest = spare - share * static_cast<int>(stretching.size());
-  const int minimum = header()->minimumSectionSize();
-  for (int i : stretching) {
-    int width = columns_[static_cast<std::size_t>(i)].width + share;
-    if (i == stretching.back()) width += rest;
-    setColumnWidth(i, std::max(minimum, width));
+  ensurePolished();
+  const QFontMetrics cells(font());
+  // The headings are drawn in the heading role by the application sheet, whatever the header's font.
+  const QFontMetrics headings(font_of(TypeRole::heading));
+  const std::size_t count = stretching.size();
+  std::vector<long long> base(count);
+  std::vector<long long> heading(count);
+  std::vector<long long> need(count);
+  long long base_sum = 0;
+  long long heading_sum = 0;
+  long long need_sum = 0;
+  for (std::size_t j = 0; j < count; ++j) {
+    const ListColumn& column = columns_[stretching[j]];
+    const QString& longest = longest_[stretching[j]];
+    const int value = longest.isEmpty() ? 0 : cells.horizontalAdvance(one_line(longest)) + kCellMargin;
+    base[j] = column.width;
+    heading[j] = headings.horizontalAdvance(column.heading) + kHeadingMargin;
+    need[j] = std::max<long long>(heading[j], value);
+    base_sum += base[j];
+    heading_sum += heading[j];
+    need_sum += need[j];
   }
+  const long long room = viewport()->width() - fixed;
+  std::vector<long long> widths(count);
+  if (need_sum <= room) {
+    const long long spare = room - base_sum;
+    const long long share = spare / static_cast<long long>(count);
+    long long short_by = 0;
+    long long to_spare = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      widths[j] = base[j] + share + (j + 1 == count ? spare - share * static_cast<long long>(count) : 0);
+      if (widths[j] < need[j])
+        short_by += need[j] - widths[j];
+      else
+        to_spare += widths[j] - need[j];
+    }
+    // The widths add up to the room, which holds every need, so to_spare >= short_by. The parts
+    // given are counted cumulatively, so they add up to exactly short_by.
+    if (short_by > 0) {
+      long long before = 0;
+      for (std::size_t j = 0; j < count; ++j) {
+        if (widths[j] < need[j]) {
+          widths[j] = need[j];
+          continue;
+        }
+        const long long after = before + (widths[j] - need[j]);
+        widths[j] -= after * short_by / to_spare - before * short_by / to_spare;
+        before = after;
+      }
+    }
+  } else if (heading_sum >= room) {
+    widths = heading;  // the list scrolls sideways rather than cut a heading
+  } else {
+    // The highest level such that every column at min(need, max(heading, level)) fits the room;
+    // the pixels left over go one each to columns held at the level.
+    const auto at_level = [&](long long level, std::size_t j) {
+      return std::clamp(level, heading[j], need[j]);
+    };
+    const auto sum_at = [&](long long level) {
+      long long sum = 0;
+      for (std::size_t j = 0; j < count; ++j) sum += at_level(level, j);
+      return sum;
+    };
+    long long low = 0;                                             // fits: the headings alone do
+    long long high = *std::max_element(need.begin(), need.end());  // does not: every need
+    while (high - low > 1) {
+      const long long middle = low + (high - low) / 2;
+      (sum_at(middle) <= room ? low : high) = middle;
+    }
+    long long left = room - sum_at(low);
+    for (std::size_t j = 0; j < count; ++j) {
+      widths[j] = at_level(low, j);
+      if (left > 0 && heading[j] <= low && need[j] > low) {
+        ++widths[j];
+        --left;
+      }
+    }
+  }
+  const int minimum = header()->minimumSectionSize();
+  for (std::size_t j = 0; j < count; ++j)
+    setColumnWidth(static_cast<int>(stretching[j]), std::max(minimum, static_cast<int>(widths[j])));
 }
 
 namespace {

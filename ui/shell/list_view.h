@@ -13,7 +13,8 @@ struct ListColumn {
   QString heading;
   int width = 100;
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-  // Stretching columns share the view's spare width; the others keep `width`.
+  // Stretching columns share the view's spare width; the others keep `width`. A stretching column
+  // whose heading or longest value would be cut takes width from the others' room to spare.
   bool stretch = false;
 };
 
@@ -68,6 +69,10 @@ class ListView : public QTreeView {
 
   QSize sizeHint() const override;
 
+  // Pixels a cell's text needs beside its width, and a heading beside its text (the sheet's padding).
+  static constexpr int kCellMargin = 10;
+  static constexpr int kHeadingMargin = 24;
+
   // The name a CSV of this list is suggested under: the list's "export_name" property when set
   // (set_export_name), otherwise the objectName of the screen around it without "_screen"
   // ("students_screen" gives "students"), otherwise "list".
@@ -97,8 +102,13 @@ class ListView : public QTreeView {
 
  private:
   void fit_columns();
+  // Keeps longest_ up to date for rows [first, last] (all rows when first < 0).
+  void note_rows(int first, int last);
 
   std::vector<ListColumn> columns_;
+  // The stretching columns' longest cell text (in characters) among the rows shown.
+  std::vector<QString> longest_;
+  bool stretches_ = false;
   RowModel* model_;
   int visible_rows_ = 0;
   QAction* copy_action_;

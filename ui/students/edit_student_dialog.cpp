@@ -103,11 +103,12 @@ EditStudentDialog::EditStudentDialog(QWidget* owner, const StudentRecord& record
     auto* input = new QLineEdit(stored_text(record, row));
     input->setObjectName(QString::fromUtf8(row.field));
     input->setFont(font_of(TypeRole::entry));
-    input->setFixedWidth(entry_width(input, 40));
+    // Forty characters at least, and the rest of the window's width: a long name or address shows
+    // whole where the window has room.
+    input->setMinimumWidth(entry_width(input, 40));
     // A value longer than the entry shows its beginning, as one typed in would before the caret moves.
     input->setCursorPosition(0);
-    line->addWidget(input);
-    line->addStretch(1);
+    line->addWidget(input, 1);
     column->addLayout(line);
     entries.emplace_back(row.field, input);
   }

@@ -221,6 +221,22 @@ TEST_F(StaffAccessTest, ALongAccountNameFitsTheListAndTheQuestion) {
   EXPECT_LT(QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(text), widest);
 }
 
+// At the smallest window the list has the panel's height under its title: eight accounts are all in
+// sight, none pushed out of view by an empty area above the list.
+TEST_F(StaffAccessTest, AtTheSmallestWindowTheListTakesThePanelsHeight) {
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(store::create_user("clerk" + std::to_string(i), "pw", "admin").ok);
+  open_screen();
+  root->resize(1100, 680);
+  testsupport::settle();
+  ListView* list = accounts();
+  ASSERT_EQ(list->row_count(), 8);
+  const QRect last = list->visualRect(list->row_model()->index(7, 0));
+  EXPECT_TRUE(list->viewport()->rect().contains(last)) << last.bottom() << " " << list->viewport()->height();
+  // The form starts under the title too, as the list does.
+  auto* panel = find<QWidget>("create_panel");
+  EXPECT_LT(entry("username_entry")->mapTo(panel, QPoint()).y(), 120);
+}
+
 // A name with line breaks (an imported backup may hold one) is one row of the list and one line of
 // the question; a row too long for its column shows the whole name when hovered.
 TEST_F(StaffAccessTest, NamesShowOnOneLineAndACutRowShowsTheWholeNameAsItsTooltip) {

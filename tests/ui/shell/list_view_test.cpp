@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "ui/shell/theme.h"
+#include "ui/shell/type_scale.h"
 
 namespace {
 
@@ -42,6 +46,16 @@ class ListViewTest : public ::testing::Test {
   QColor drawn_at(ListView* view, int row, int column) {
     const QRect cell = view->visualRect(view->row_model()->index(row, column));
     return view->viewport()->grab().toImage().pixelColor(cell.right() - 2, cell.top() + 2);
+  }
+
+  // Whether the cell (row, column) is drawn cut: hovering it shows its text as a tooltip. (A tip
+  // once shown fades out only later, so the tip's text tells whose it is.)
+  static bool is_cut(ListView* view, int row, int column) {
+    QToolTip::hideText();
+    const QRect cell = view->visualRect(view->row_model()->index(row, column));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &hover);
+    return QToolTip::isVisible() && QToolTip::text() == view->cell(row, column);
   }
 
   std::unique_ptr<QWidget> window;
@@ -169,6 +183,47 @@ TEST_F(ListViewTest, StretchingColumnsShareTheWidthAndOthersKeepTheirs) {
             Qt::AlignRight);
   EXPECT_EQ(view->row_model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
             Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// Equal shares would cut a long name while the short columns beside it have room to spare: the name
+// takes what they spare, down to what their own texts need. Where even that is too little, every
+// short column stays whole and only the name is cut; headings are never cut.
+TEST_F(ListViewTest, AStretchingColumnTooNarrowForItsValueTakesTheRoomOthersSpare) {
+  const QString name = QStringLiteral("Maximiliana Alexandrina Bhattarai-Wolfenschiessen");
+  const QString huge = name + name + name;
+  const Qt::Alignment centred = Qt::AlignCenter;
+  ListView* view = show({{"Reg No", 150, centred, true},
+                         {"Student Name", 300, centred, true},
+                         {"Balance (Rs)", 150, centred, true},
+                         {"Status", 60}});
+  const int name_width = view->fontMetrics().horizontalAdvance(name);
+  struct Case {
+    int window_width;
+    QString value;
+    bool name_cut;
+  };
+  for (const Case& c : {Case{name_width + 420, name, false}, Case{600, huge, true}, Case{600, name, true},
+                        Case{520, huge, true}}) {
+    SCOPED_TRACE(c.window_width);
+    view->set_rows(rows_of({{"REG031", c.value, "1250000.00", "Paid"}, {"REG032", "Ann", "0.00", "Paid"}}));
+    window->resize(c.window_width, 300);
+    QCoreApplication::processEvents();
+    for (int column : {0, 2, 3}) EXPECT_FALSE(is_cut(view, 0, column)) << column;
+    EXPECT_EQ(is_cut(view, 0, 1), c.name_cut);
+    const QFontMetrics headings(font_of(TypeRole::heading));
+    for (int column : {0, 1, 2})
+      EXPECT_GE(view->columnWidth(column),
+                headings.horizontalAdvance(view->row_model()->headings()[column]) + 20)
+          << column;
+    EXPECT_EQ(view->columnWidth(3), 60);
+    EXPECT_EQ(view->header()->length(), view->viewport()->width()) << "the columns fill the list exactly";
+  }
+  // Short values: the equal shares hold everything, and stay as they were.
+  view->set_rows(rows_of({{"R1", "Ann", "0", "Paid"}}));
+  window->resize(800, 300);
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(view->columnWidth(0) + 150, view->columnWidth(1), 2);
+  EXPECT_NEAR(view->columnWidth(0), view->columnWidth(2), 2);
 }
 
 }  // namespace

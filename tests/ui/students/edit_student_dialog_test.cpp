@@ -272,5 +272,28 @@ TEST_F(EditTest, EachLabelStandsBesideTheEntryOfItsField) {
   }
 }
 
+// The entries take the window's width beside their labels: a long course or address shows whole
+// where the window has room for it, rather than cut at forty characters.
+TEST_F(EditTest, EntriesUseTheWindowsWidthSoLongValuesShowWhole) {
+  store::StudentRecord record = student("S-1", "Sita Rai");
+  record.course = "Computer Science and Information Technology (Evening)";
+  register_all({record});
+  open_screen();
+  click_row(0);
+  click(button("edit_btn"));
+  ASSERT_EQ(open_dialogs(app).size(), 1);
+  EditStudentDialog* dialog = open_dialogs(app).front();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  QLineEdit* course = field(dialog, "course");
+  EXPECT_LT(course->fontMetrics().horizontalAdvance(course->text()) + 12, course->width());
+  // Every entry ends at the same place, near the window's right edge.
+  for (const char* name : kEditable) {
+    EXPECT_EQ(field(dialog, name)->width(), course->width()) << name;
+    EXPECT_GT(field(dialog, name)->mapTo(dialog, QPoint(field(dialog, name)->width(), 0)).x(),
+              dialog->width() - 60)
+        << name;
+  }
+}
+
 }  // namespace
 }  // namespace students_test

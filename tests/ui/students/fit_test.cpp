@@ -84,11 +84,12 @@ TEST_F(FitTest, LongNamesEndInAnEllipsisWithTheWholeNameAsTooltip) {
   // A text that fits has no tooltip (asked first: a tooltip once shown fades out only later).
   EXPECT_EQ(tip_at(0, 0), QString());
   EXPECT_EQ(tip_at(0, 3), QString());
+  // The course, shorter than the names, takes what the short columns spare and shows whole.
+  EXPECT_EQ(tip_at(1, 4), QString());
   // The cells keep the whole texts: actions take the number and name as listed.
   EXPECT_EQ(tree()->cell(0, 2), QString::fromStdString(kLongLatin));
   EXPECT_EQ(tip_at(0, 2), QString::fromStdString(kLongLatin));
   EXPECT_EQ(tip_at(1, 2), QString::fromStdString(kLongDevanagari));
-  EXPECT_EQ(tip_at(1, 4), QString::fromUtf8("कम्प्युटर विज्ञान तथा सूचना प्रविधि"));
 }
 
 TEST_F(FitTest, TheListShowsAScrollBarWhenRowsDoNotFitAndScrollsWithTheWheel) {
