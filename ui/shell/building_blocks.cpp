@@ -2,12 +2,15 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <memory>
 
@@ -156,9 +159,48 @@ ScreenHeader build_screen_header(QBoxLayout* column, const HeaderLook& look, con
   return header;
 }
 
+namespace {
+
+// Tabs that do not fit their notebook side by side would hide the last ones behind scroll arrows: the
+// tab bar then draws its tabs with less room beside their titles, and with the usual room again once
+// the notebook is wide enough.
+class TabFit : public QObject {
+ public:
+  explicit TabFit(QTabWidget* notebook) : QObject(notebook), notebook_(notebook) {
+    notebook->installEventFilter(this);
+  }
+
+  void fit() {
+    QTabBar* bar = notebook_->tabBar();
+    const bool tight = bar->property("tight").toBool();
+    int wanted = 0;
+    for (int i = 0; i < bar->count(); ++i) wanted += bar->tabRect(i).width();
+    if (tight) wanted += bar->count() * 2 * (kTabSide - kTightTabSide);
+    const bool needed = wanted > notebook_->width();
+    if (needed == tight) return;
+    bar->setProperty("tight", needed);
+    restyle(bar);
+    // The bar keeps the tabs' sizes it laid out until its style is said to have changed.
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(bar, &changed);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == notebook_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) fit();
+    return false;
+  }
+
+ private:
+  QTabWidget* notebook_;
+};
+
+}  // namespace
+
 QTabWidget* build_notebook(QBoxLayout* column, const QString& name, QMargins margins) {
   auto* notebook = new QTabWidget;
   notebook->setObjectName(name);
+  new TabFit(notebook);
   auto* holder = new QVBoxLayout;
   holder->setContentsMargins(margins);
   holder->setSpacing(0);

@@ -30,6 +30,11 @@ class QWidget;
 // through a rule of the widget's own, until its screen folder names it in palette.h.
 void set_colours(QWidget* widget, const QString& colour, const QString& background = {});
 
+// The room to each side of a notebook tab's title, and the smaller room while the tabs would not
+// fit side by side otherwise.
+inline constexpr int kTabSide = 20;
+inline constexpr int kTightTabSide = 8;
+
 // Re-applies the application style sheet to a widget whose style property changed.
 void restyle(QWidget* widget);
 

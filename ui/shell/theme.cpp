@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "ui/shell/building_blocks.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/theme_polish.h"
 #include "ui/shell/type_scale.h"
@@ -42,8 +43,10 @@ QString theme_style_sheet() {
                .arg(css_font(TypeRole::heading), c(heading_background), c(dark_text), c(border_grey))
         << QStringLiteral("QTabWidget::pane { background: %1; border: none; }").arg(c(screen_background))
         << QStringLiteral(
-               "QTabBar::tab { font: %1; background: %2; color: %3; padding: 10px 20px; border: none; }")
-               .arg(css_font(TypeRole::label), c(tab_background), c(dark_text))
+               "QTabBar::tab { font: %1; background: %2; color: %3; padding: 10px %4px; border: none; }")
+               .arg(css_font(TypeRole::label), c(tab_background), c(dark_text), QString::number(kTabSide))
+        << QStringLiteral("QTabBar[tight=\"true\"]::tab { padding-left: %1px; padding-right: %1px; }")
+               .arg(kTightTabSide)
         << QStringLiteral("QTabBar::tab:selected { background: %1; color: %2; }").arg(c(white), c(primary))
         << QStringLiteral("QWidget[screen_frame=\"true\"] { background: %1; }").arg(c(screen_background));
   // Shared blocks

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
 
 #include "tests/support/fits.h"
 #include "tests/ui/attendance/attendance_fixture.h"
+#include "ui/shell/building_blocks.h"
 
 namespace attendance_test {
 namespace {
@@ -139,6 +141,31 @@ TEST_F(Scrolling, AtTheSmallestWindowTodaysBarKeepsItsTextsClearOfEachOther) {
   click_tab(find<QTabWidget>("att_notebook"), 1);
   settle();
   testsupport::expect_texts_fit(find<QWidget>("today_bar"));
+}
+
+// Six tabs side by side: at the smallest window every tab is in sight (none behind scroll arrows),
+// drawn with less room beside its title; in a wider window the tabs keep their usual room.
+TEST_F(Scrolling, EveryTabIsInSightAtTheSmallestWindowAndKeepsItsRoomInAWideOne) {
+  open_small();
+  QTabBar* bar = find<QTabWidget>("att_notebook")->tabBar();
+  ASSERT_EQ(bar->count(), 6);
+  auto all_in_sight = [bar] {
+    for (int i = 0; i < bar->count(); ++i)
+      if (!bar->rect().contains(bar->tabRect(i))) return false;
+    return true;
+  };
+  EXPECT_TRUE(all_in_sight());
+  const int narrow = bar->tabRect(0).width();
+
+  root->resize(1920, 1080);
+  settle();
+  EXPECT_TRUE(all_in_sight());
+  EXPECT_EQ(bar->tabRect(0).width(), narrow + 2 * (kTabSide - kTightTabSide));
+
+  root->resize(1100, 680);
+  settle();
+  EXPECT_TRUE(all_in_sight());
+  EXPECT_EQ(bar->tabRect(0).width(), narrow);
 }
 
 }  // namespace
