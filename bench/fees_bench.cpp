@@ -105,7 +105,7 @@ void open_vs_history_baseline(benchmark::State& state, benchgui::InstituteFolder
       state,
       [&] {
         window.app->show_fees();
-        benchgui::paint_now(window.app->current_frame);
+        benchgui::first_frame(window.app->current_frame);
       },
       [] { return true; },
       [&] {
@@ -133,7 +133,7 @@ void history_tab_vs_reads_plus_bare_fill(benchmark::State& state, benchgui::Inst
     auto* notebook = window.app->current_frame->findChild<QTabWidget*>(QStringLiteral("fee_notebook"));
     const auto t0 = Clock::now();
     notebook->setCurrentIndex(1);
-    benchgui::paint_now(window.app->current_frame);
+    benchgui::first_frame(window.app->current_frame);
     const auto t1 = Clock::now();
     while (!history_list() || history_list()->row_count() < entries) {
       if (Clock::now() - t0 > std::chrono::seconds(60)) {

@@ -89,7 +89,7 @@ void screen_build(benchmark::State& state, benchgui::InstituteFolder* data) {
       state,
       [&] {
         benchgui::SignedIn::click(invoices);
-        benchgui::paint_now(window.app->current_frame);
+        benchgui::first_frame(window.app->current_frame);
       },
       all_rows, [&] { bare.show(""); });
   // The figures count only if the click really built the screen with every invoice.
@@ -115,7 +115,7 @@ void search_every_entry(benchmark::State& state, benchgui::InstituteFolder* data
       state,
       [&] {
         shown->findChild<QPushButton*>(QStringLiteral("search_btn"))->click();
-        benchgui::paint_now(list_of(shown));
+        benchgui::first_frame(list_of(shown));
       },
       [&] { return list_of(shown)->row_count() == fee_entries(); },
       [&] { bare.show(kEveryEntry.toStdString()); });

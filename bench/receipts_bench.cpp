@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QTabWidget>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -154,20 +156,36 @@ void csv_vs_bare_loop(benchmark::State& state, ListView* list, int least_rows) {
   state.counters["bare_unsynced_us"] = benchgui::micros([&] { bare_csv(*list, "bare.csv", false); });
 }
 
+// The list named `name` of the screen `S` shown, once it holds at least `least_rows` (the lists fill
+// page by page through the event loop); null when it does not within a minute.
+template <class S>
+ListView* filled_list(const QString& name, int least_rows) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    auto* screen = g_window->app->shown_screen<S>();
+    auto* list = screen ? screen->template findChild<ListView*>(name) : nullptr;
+    if (list && list->row_count() >= least_rows) return list;
+    if (std::chrono::steady_clock::now() - start > std::chrono::minutes(1)) return nullptr;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
 void csv_students_vs_bare_loop(benchmark::State& state) {
   g_window->app->show_students();
   benchgui::settle();
-  auto* screen = g_window->app->shown_screen<StudentsScreen>();
-  csv_vs_bare_loop(state, screen ? screen->findChild<ListView*>(QStringLiteral("student_tree")) : nullptr,
-                   bench::InstituteSize{}.students);
+  const int students = bench::InstituteSize{}.students;
+  csv_vs_bare_loop(state, filled_list<StudentsScreen>(QStringLiteral("student_tree"), students), students);
 }
 
 void csv_billing_history_vs_bare_loop(benchmark::State& state) {
   g_window->app->show_fees();
   benchgui::settle();
-  auto* screen = g_window->app->shown_screen<FeeBillingScreen>();
-  csv_vs_bare_loop(state, screen ? screen->findChild<ListView*>(QStringLiteral("history_tree")) : nullptr,
-                   bench::InstituteSize{}.fee_entries / 2);
+  // Billing History is built when its tab is first shown.
+  if (auto* screen = g_window->app->shown_screen<FeeBillingScreen>())
+    if (auto* notebook = screen->findChild<QTabWidget*>(QStringLiteral("fee_notebook")))
+      notebook->setCurrentIndex(1);
+  const int least = bench::InstituteSize{}.fee_entries / 2;
+  csv_vs_bare_loop(state, filled_list<FeeBillingScreen>(QStringLiteral("history_tree"), least), least);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void click_to_painted(benchmark::State& state, const benchgui::InstituteFolder* 
       state,
       [&] {
         benchgui::SignedIn::click(students);
-        benchgui::paint_now(window.app->current_frame);
+        benchgui::first_frame(window.app->current_frame);
       },
       [&] { return shown_list() && shown_list()->row_count() == expected; },
       [&] {

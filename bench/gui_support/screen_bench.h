@@ -191,6 +191,16 @@ inline void match_list(QTreeView* bare, RowModel* bare_model, const ListView* sh
     bare->setColumnWidth(column, shown->columnWidth(column));
 }
 
+// The first frame after a click, as the event loop gives it: the events the click posted (layouts,
+// the deletion of the screen it replaced, zero-time calls) and the paint, but none of the timers,
+// where a screen leaves the work that waits for its first paint. paint_now() would run the timers
+// already due as well.
+inline void first_frame(QWidget* widget) {
+  QCoreApplication::sendPostedEvents(nullptr, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  widget->repaint();
+}
+
 template <class F>
 double micros(F&& action) {
   const auto t0 = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/atomic_file.h"
@@ -24,6 +25,7 @@
 #include "ui/shell/busy_pointer.h"
 #include "ui/shell/delay.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/early_read.h"
 #include "ui/shell/event_guard.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/qt_text.h"
@@ -95,6 +97,10 @@ void write_error_file(const std::string& report) {
 
 AttendanceScreen::AttendanceScreen(const ScreenContext& context)
     : Screen(context, ScreenId::attendance, QStringLiteral("attendance_screen")) {
+  // What the first paint shows is read on workers while the widgets are built: at many thousand
+  // students these reads take as long as the building.
+  EarlyRead<std::vector<store::AttendanceMark>> today_marks([] { return store::get_today_attendance(); });
+  EarlyRead<MatrixTab::FirstReads> matrix_reads([] { return MatrixTab::read_first(); });
   const ScreenHeader header =
       build_screen_header(column,
                           {QStringLiteral("📅"), font_of(TypeRole::icon), QLatin1String(palette::accent),
@@ -120,7 +126,7 @@ AttendanceScreen::AttendanceScreen(const ScreenContext& context)
   // The header's counts fall back to 0 without a message when today's marks cannot be read.
   std::int64_t present = 0, absent = 0, late = 0;
   try {
-    for (const auto& mark : store::get_today_attendance()) {
+    for (const auto& mark : today_marks.take()) {
       if (mark.status == "P") ++present;
       if (mark.status == "A") ++absent;
       if (mark.status == "L") ++late;
@@ -158,16 +164,21 @@ AttendanceScreen::AttendanceScreen(const ScreenContext& context)
   att_notebook->setCurrentIndex(0);
 
   // A tab whose reads fail reports it and stays empty; the other tabs are still built.
-  run_guarded(this, [&] { build_matrix_view(matrix_page); });
-  run_guarded(this, [&] { build_today_presence_view(today_page); });
-  run_guarded(this, [&] { build_history_range_view(range_page); });
-  run_guarded(this, [&] { build_individual_report_view(report_page); });
-  run_guarded(this, [&] { build_monthly_summary_view(summary_page); });
-  run_guarded(this, [&] { build_visual_analytics_view(analytics_page); });
+  run_guarded(this, [&] { build_matrix_view(matrix_page, matrix_reads.take()); });
+  // The tabs behind the matrix are built right after the first paint: their widgets would take as
+  // long as the rest of the screen, and none of them is shown first.
+  delay(kAfterFirstPaintMs, this,
+        guarded(this, [this, today_page, range_page, report_page, summary_page, analytics_page] {
+          run_guarded(this, [&] { build_today_presence_view(today_page); });
+          run_guarded(this, [&] { build_history_range_view(range_page); });
+          run_guarded(this, [&] { build_individual_report_view(report_page); });
+          run_guarded(this, [&] { build_monthly_summary_view(summary_page); });
+          run_guarded(this, [&] { build_visual_analytics_view(analytics_page); });
+        }));
 }
 
-void AttendanceScreen::build_matrix_view(QWidget* tab) {
-  matrix_view = new MatrixTab(tab);
+void AttendanceScreen::build_matrix_view(QWidget* tab, MatrixTab::FirstReads first) {
+  matrix_view = new MatrixTab(tab, std::move(first));
   fill_page(tab, matrix_view);
   connect(matrix_view, &MatrixTab::status_chosen, this,
           [this](const QString& status) { run_guarded(this, [&] { _mark_with_status(status); }); });

@@ -2,25 +2,26 @@
 
 #include <QString>
 
+#include "ui/attendance/matrix_tab.h"
 #include "ui/shell/screen.h"
 
 class HistoryRangeTab;
 class IndividualReportTab;
-class MatrixTab;
 class MonthlySummaryTab;
 class QTabWidget;
 class TodayPresenceTab;
 class VisualAnalyticsTab;
 
 // The Attendance screen: today's counts in the header and a notebook of six tabs, the marking
-// matrix first. Built afresh on every visit and after every marking.
+// matrix first, the other five built right after the first paint. Built afresh on every visit and
+// after every marking.
 class AttendanceScreen : public Screen {
   Q_OBJECT
  public:
   explicit AttendanceScreen(const ScreenContext& context);
 
-  // Tab builders, each given its notebook page.
-  void build_matrix_view(QWidget* tab);
+  // Tab builders, each given its notebook page (the matrix also what it shows first).
+  void build_matrix_view(QWidget* tab, MatrixTab::FirstReads first);
   void build_today_presence_view(QWidget* tab);
   void build_history_range_view(QWidget* tab);
   void build_individual_report_view(QWidget* tab);

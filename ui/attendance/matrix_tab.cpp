@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "common/dates.h"
 #include "common/text_forms.h"
@@ -43,16 +44,22 @@ QLabel* on_navy(const QString& text) {
 
 }  // namespace
 
-MatrixTab::MatrixTab(QWidget* page) : QWidget(page) {
+MatrixTab::FirstReads MatrixTab::read_first() {
+  // One read of the students serves the count and the matrix.
+  FirstReads first;
+  first.students = store::get_all_student_basics();
+  first.today = store::get_attendance_stats(common::date_text(common::today_local()));
+  return first;
+}
+
+MatrixTab::MatrixTab(QWidget* page, FirstReads first) : QWidget(page) {
   paint_background(this, QStringLiteral("matrix_view"), QLatin1String(palette::content_background));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  // Today's counts, read once per build: loading another month changes none of them.
-  // One read of the students serves the count and the matrix.
-  std::vector<store::StudentBasic> students = store::get_all_student_basics();
-  const store::CountMap today = store::get_attendance_stats(common::date_text(common::today_local()));
+  std::vector<store::StudentBasic> students = std::move(first.students);
+  const store::CountMap& today = first.today;
   auto count = [&today](const char* status) {
     const auto found = today.find(status);
     return q(common::plain_integer(found == today.end() ? 0 : found->second));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/attendance.h"
 #include "store/read_session.h"
 #include "store/students.h"
 
@@ -21,7 +22,14 @@ class QPushButton;
 class MatrixTab : public QWidget {
   Q_OBJECT
  public:
-  explicit MatrixTab(QWidget* page);
+  // What the tab shows at its first paint besides the matrix's marks: every student (the count and
+  // the rows) and today's counts; read once per build, since loading another month changes neither.
+  struct FirstReads {
+    std::vector<store::StudentBasic> students;
+    store::CountMap today;
+  };
+  static FirstReads read_first();
+  MatrixTab(QWidget* page, FirstReads first);
 
   // Refills the matrix for the month typed in month_entry: the first kFirstRows students at once,
   // the others between paints, kSliceRows at first and each later page twice the one before, up to

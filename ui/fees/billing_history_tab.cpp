@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -85,6 +86,7 @@ BillingHistoryTab::BillingHistoryTab(QWidget* owner, QWidget* parent) : QWidget(
 }
 
 void BillingHistoryTab::load_billing_history() {
+  slices_.reset();
   history_tree->clear_rows();
   receipts_tree->clear_rows();
   _append_fees(std::nullopt, kFirstRows, ++generation_);
@@ -101,7 +103,7 @@ void BillingHistoryTab::load_billing_history() {
 
 void BillingHistoryTab::_append_fees(std::optional<std::int64_t> before, int limit, unsigned generation) {
   if (generation != generation_) return;
-  const std::vector<store::FeeListingRow> fees = store::get_fees_page(before, limit);
+  const std::vector<store::FeeListingRow> fees = store::get_fees_page(before, limit, slices_.get());
   const int first = history_tree->row_count();
   std::vector<ListRow> rows;
   rows.reserve(fees.size());
@@ -112,9 +114,18 @@ void BillingHistoryTab::_append_fees(std::optional<std::int64_t> before, int lim
                     {}});
   history_tree->append_rows(std::move(rows));
   widen_columns_to_content(history_tree, {0, 1, 3, 4, 5}, first);
-  if (static_cast<int>(fees.size()) < limit) return;
+  if (static_cast<int>(fees.size()) < limit) {
+    slices_.reset();
+    return;
+  }
   const std::int64_t last = fees.back().invoice_no;
-  delay(0, this, guarded(this, [this, last, generation] { _append_fees(last, kSliceRows, generation); }));
+  // The first slice waits for the first paint (a zero-time call would run before the paint
+  // request); the others follow on the next turns.
+  const bool first_slice = !before;
+  if (first_slice) slices_ = std::make_unique<store::ReadSession>();
+  const int next = first_slice ? kSliceRows : std::min(2 * limit, kLargestSlice);
+  delay(first_slice ? kAfterFirstPaintMs : 0, this,
+        guarded(this, [this, last, next, generation] { _append_fees(last, next, generation); }));
 }
 
 void BillingHistoryTab::reprint_selected() {

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+#include "store/read_session.h"
 
 class ListView;
 class QPushButton;
@@ -16,12 +19,14 @@ class BillingHistoryTab : public QWidget {
   BillingHistoryTab(QWidget* owner, QWidget* parent);
 
   // Empties both lists and refills them from the store: the first screenful of fee entries at once,
-  // the rest in slices between paints.
+  // the rest in slices between paints, the first of them after the tab's first paint.
   void load_billing_history();
 
-  // Fee entries read at once, then per slice.
+  // Fee entries read at once, then in the first slice; each later slice twice the one before, up to
+  // the largest, so that a long history takes few turns and none holds the window long.
   static constexpr int kFirstRows = 100;
   static constexpr int kSliceRows = 10000;
+  static constexpr int kLargestSlice = 20000;
   // Opens the preview of the selected receipt as stored; an "Error" box without a selection.
   void reprint_selected();
 
@@ -34,4 +39,6 @@ class BillingHistoryTab : public QWidget {
   // Appends one page of fee entries below `before`; schedules the next while pages are full.
   void _append_fees(std::optional<std::int64_t> before, int limit, unsigned generation);
   unsigned generation_ = 0;  // a reload abandons the slices of the one before
+  // The connection the slices of the fill under way share; none once the last is in.
+  std::unique_ptr<store::ReadSession> slices_;
 };

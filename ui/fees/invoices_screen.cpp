@@ -119,7 +119,8 @@ void InvoicesScreen::refresh_invoice_list() {
   inv_columns->forget_values();
   if (!append_page(kFirstRows)) return;
   pages_ = std::make_unique<store::ReadSession>();
-  fill_later(reload_, kPageRows);
+  // The next page waits for the first paint: a zero-time call would run before the paint request.
+  fill_later(reload_, kPageRows, kAfterFirstPaintMs);
 }
 
 bool InvoicesScreen::append_page(std::size_t limit) {
@@ -138,11 +139,11 @@ bool InvoicesScreen::append_page(std::size_t limit) {
   return found.size() == limit;
 }
 
-void InvoicesScreen::fill_later(std::uint64_t reload, std::size_t rows) {
-  delay(0, this, guarded(this, [this, reload, rows] {
+void InvoicesScreen::fill_later(std::uint64_t reload, std::size_t rows, int after_ms) {
+  delay(after_ms, this, guarded(this, [this, reload, rows] {
           if (reload != reload_) return;
           if (append_page(rows))
-            fill_later(reload, std::min(2 * rows, kLargestPage));
+            fill_later(reload, std::min(2 * rows, kLargestPage), 0);
           else
             pages_.reset();
         }));

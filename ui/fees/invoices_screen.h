@@ -42,7 +42,8 @@ class InvoicesScreen : public Screen {
 
   // Reads the next page of the current search into the list; false once the last is in.
   bool append_page(std::size_t limit);
-  void fill_later(std::uint64_t reload, std::size_t rows);
+  // The page of `rows` after `after_ms`; the pages after it follow on the next turns.
+  void fill_later(std::uint64_t reload, std::size_t rows, int after_ms);
   std::string query_;         // the search the list is being filled for
   std::int64_t below_ = 0;    // the next page's entries are numbered below this
   std::uint64_t reload_ = 0;  // counts reloads, so pages of an earlier one are dropped

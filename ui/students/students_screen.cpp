@@ -168,12 +168,13 @@ void StudentsScreen::do_student_search() {
   student_tree->set_rows(list_rows(page.rows));
   if (page.done) return;
   pages = std::make_unique<store::ReadSession>();
-  list_next_page(query, page.next, kPageRows, search);
+  // The next page waits for the first paint: a zero-time call would run before the paint request.
+  list_next_page(query, page.next, kPageRows, search, kAfterFirstPaintMs);
 }
 
 void StudentsScreen::list_next_page(std::string query, std::int64_t after, std::size_t rows,
-                                    std::uint64_t search) {
-  delay(0, this, guarded(this, [this, query = std::move(query), after, rows, search] {
+                                    std::uint64_t search, int after_ms) {
+  delay(after_ms, this, guarded(this, [this, query = std::move(query), after, rows, search] {
           if (search != searches) return;
           const store::StudentSearchPage page = store::search_students_page(query, after, rows, pages.get());
           student_tree->append_rows(list_rows(page.rows));
@@ -181,7 +182,7 @@ void StudentsScreen::list_next_page(std::string query, std::int64_t after, std::
             pages.reset();
             return;
           }
-          list_next_page(query, page.next, std::min(2 * rows, kLargestPage), search);
+          list_next_page(query, page.next, std::min(2 * rows, kLargestPage), search, 0);
         }));
 }
 

@@ -34,9 +34,10 @@ class StudentsScreen : public Screen {
   void build_student_registration(QWidget* parent);
 
  private:
-  // Appends the page of the search `query` after the row `after`, on a later turn of the event
+  // Appends the page of the search `query` after the row `after`, `after_ms` later on the event
   // loop, unless a newer search (or a refresh) has replaced the list meanwhile.
-  void list_next_page(std::string query, std::int64_t after, std::size_t rows, std::uint64_t search);
+  void list_next_page(std::string query, std::int64_t after, std::size_t rows, std::uint64_t search,
+                      int after_ms);
 
   // Counts the searches listed, so that pages of an older one are dropped.
   std::uint64_t searches = 0;

@@ -57,8 +57,15 @@ class AttendanceFixture : public testsupport::ScreenFixture {
   // Opens the screen and lets what it fills after its first paint come in.
   AttendanceScreen* open_screen(const QString& role = QStringLiteral("admin")) {
     screen = open<AttendanceScreen>(role);
-    pass_time(kAfterFirstPaintMs);
+    after_first_paint();
     return screen;
+  }
+
+  // The tabs behind the matrix are built after the first paint, and read what they show after
+  // their own.
+  static void after_first_paint() {
+    pass_time(kAfterFirstPaintMs);
+    pass_time(kAfterFirstPaintMs);
   }
 
   static void register_all(std::initializer_list<std::pair<std::string, std::string>> students) {
@@ -84,7 +91,7 @@ class AttendanceFixture : public testsupport::ScreenFixture {
   // screen shown then.
   AttendanceScreen* after_rebuild() {
     pass_time(AttendanceScreen::kRebuildDelayMs);
-    pass_time(kAfterFirstPaintMs);
+    after_first_paint();
     return app->shown_screen<AttendanceScreen>();
   }
 

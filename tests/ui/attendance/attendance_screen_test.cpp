@@ -313,8 +313,12 @@ TEST_F(ScreenTest, ALargeInstituteShowsItsFirstRowsAtOnceAndEveryRowInOrderOnceF
   EXPECT_GT(first, 20);
   EXPECT_LT(first, kStudents) << "everything filled before the first paint";
   EXPECT_EQ(matrix()->row_cells(0).mid(0, 2), QStringList({"R0001", "Name 1"}));
+  // The tabs behind the matrix come after the first paint too, with their tab titles there already.
+  EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("today_tree")), nullptr);
+  EXPECT_EQ(find<QTabWidget>("att_notebook")->count(), 6);
 
   pass_time(kAfterFirstPaintMs);
+  EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("today_tree")), nullptr);
   EXPECT_EQ(column_of(matrix(), 0), everyone);
   EXPECT_EQ(matrix()->cell(999, today_column()), "L");
   EXPECT_EQ(column_of(matrix(), today_column()).count("A"), 142);

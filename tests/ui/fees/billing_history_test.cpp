@@ -1,6 +1,7 @@
 // Billing History fills its list in slices: the first screenful at once, the rest between paints,
 // until it holds exactly what the store lists.
 #include "tests/ui/fees/fees_fixture.h"
+#include "ui/shell/delay.h"
 
 namespace fees_test {
 namespace {
@@ -35,10 +36,12 @@ TEST_F(HistoryTest, FirstScreenfulAtOnceThenTheRestInSlicesInTheStoresOrder) {
   click_tab(find<QTabWidget>("fee_notebook"), 1);
   EXPECT_EQ(find<ListView>("history_tree")->row_count(), 100);
   EXPECT_EQ(invoice_column(), stored_order().mid(0, 100));
-  // The slices run as soon as the event loop is free, each scheduling the next.
+  // Nothing more before the first paint; the slices follow it, each scheduling the next.
   pass_time(0);
+  EXPECT_EQ(find<ListView>("history_tree")->row_count(), 100);
+  pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(invoice_column(), stored_order());
-  pass_time(0);
+  pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(find<ListView>("history_tree")->row_count(), 10250);  // nothing more came
 }
 
@@ -47,7 +50,7 @@ TEST_F(HistoryTest, ARefreshDuringTheFillStartsOverWithoutDoublingRows) {
   click_tab(find<QTabWidget>("fee_notebook"), 1);
   store::add_fee("S-1", 5, "Later", "2025-01-04", "Paid");
   click(find<QPushButton>("refresh_btn"));
-  for (int i = 0; i < 4; ++i) pass_time(0);
+  for (int i = 0; i < 4; ++i) pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(invoice_column(), stored_order());
   EXPECT_EQ(find<ListView>("history_tree")->cell(0, 4), "Later");
 }

@@ -8,6 +8,7 @@
 #include "ui/shell/type_scale.h"
 
 #include "tests/ui/fees/invoices_fixture.h"
+#include "ui/shell/delay.h"
 
 namespace invoices_test {
 namespace {
@@ -185,13 +186,15 @@ TEST_F(ScreenTest, ALongListShowsItsFirstRowsAtOnceFillsTheRestLaterAndASearchDr
   open_screen();
   EXPECT_EQ(listed_invoices(), every.mid(0, first));  // the first screenful, newest first
   pass_time(0);
+  EXPECT_EQ(listed_invoices(), every.mid(0, first));  // the pages wait for the first paint
+  pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(listed_invoices(), every);
 
   // A search while the list is still filling lists its own matches only, each once.
   click(button("refresh_btn"));
   ASSERT_EQ(inv_tree()->row_count(), first);
   search("R-7");
-  pass_time(0);
+  pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(listed_invoices(), of_r7);
   EXPECT_EQ(testsupport::ManualDelays::get().waiting(), 0);
   EXPECT_TRUE(boxes->shown.empty());

@@ -5,6 +5,7 @@
 #include "store/attendance.h"
 #include "store/fees.h"
 #include "tests/ui/students/students_fixture.h"
+#include "ui/shell/delay.h"
 #include "ui/shell/theme.h"
 
 namespace students_test {
@@ -194,10 +195,12 @@ TEST_F(ScreenTest, ALongListShowsItsFirstRowsAtOnceAndTheRestBetweenPaints) {
 
   // Usable while it fills: the topmost selected row is the one clicked.
   click_row(1);
+  pass_time(0);
+  EXPECT_EQ(list->row_count(), first) << "the next page waits for the first paint";
   int turns = 0;
   for (int before = -1; list->row_count() != before && turns < 100; ++turns) {
     before = list->row_count();
-    pass_time(0);
+    pass_time(kAfterFirstPaintMs);
   }
   EXPECT_GE(turns, 2) << "more than one page followed";
   ASSERT_EQ(list->row_count(), kStudents);
@@ -209,7 +212,7 @@ TEST_F(ScreenTest, ALongListShowsItsFirstRowsAtOnceAndTheRestBetweenPaints) {
   // A search while the list fills replaces it whole.
   search_for(QString());
   search_for("Student 99");
-  for (int turn = 0; turn < 10; ++turn) pass_time(0);
+  for (int turn = 0; turn < 10; ++turn) pass_time(kAfterFirstPaintMs);
   EXPECT_EQ(listed_reg_nos(), QStringList({"B-99", "B-990", "B-991", "B-992", "B-993", "B-994", "B-995",
                                            "B-996", "B-997", "B-998", "B-999"}));
 }
