@@ -133,8 +133,13 @@ TEST_P(AttendanceMatrix, ALargePageGivesTheWholeMonthsMarksOfItsStudents) {
   for (int n = 0; n < kStudents; ++n) {
     const std::string reg_no = "S" + std::to_string(n);
     page.push_back(reg_no);
-    insert += (n ? ", ('" : "('") + reg_no + "', '2024-05-0" + std::to_string(1 + n % 9) + "', 'P'), ('" +
-              reg_no + "', '2024-06-01', 'A')";
+    insert.append(n ? ", ('" : "('")
+        .append(reg_no)
+        .append("', '2024-05-0")
+        .append(std::to_string(1 + n % 9))
+        .append("', 'P'), ('")
+        .append(reg_no)
+        .append("', '2024-06-01', 'A')");
   }
   // Later duplicates of some days, and a student's marks stored apart.
   insert += ", ('S7', '2024-05-08', 'L'), ('S1199', '2024-05-09', 'A'), ('S600', '2024-05-20', 'L')";
