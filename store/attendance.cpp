@@ -176,9 +176,30 @@ AttendanceMatrix get_student_attendance_matrix(const std::string& year_month,
   engine::Lease db = engine::connect(session);
   // In storage order, so that of two marks with the same student and day number the later one stands.
   // Each student's marks come from one read.
+  AttendanceMatrix matrix;
+  if (db->kind() == engine::Kind::server) {
+    // Every statement is a round trip to the server, which cost more than the marks themselves when
+    // asked student by student: the students come in groups, each group's marks in storage order.
+    constexpr std::size_t kGroup = 500;
+    for (std::size_t from = 0; from < reg_nos.size(); from += kGroup) {
+      const std::size_t count = std::min(kGroup, reg_nos.size() - from);
+      std::string sql = "SELECT reg_no, date, status FROM student_attendance WHERE reg_no IN (";
+      for (std::size_t i = 1; i <= count; ++i) sql.append(i > 1 ? ", ?" : "?").append(std::to_string(i));
+      const int first = static_cast<int>(count) + 1;
+      engine::Statement q(*db, sql + ") AND " + month.sql(*db, "date", first) + " ORDER BY id");
+      for (std::size_t i = 0; i < count; ++i) q.bind(static_cast<int>(i) + 1, reg_nos[from + i]);
+      month.bind(q, first);
+      while (q.step()) {
+        engine::Cells cells(q);
+        std::map<int, std::string>& days = matrix[cells.text()];
+        const int day = day_number(cells.text());
+        days.insert_or_assign(day, cells.text());
+      }
+    }
+    return matrix;
+  }
   engine::Statement q(*db, "SELECT date, status FROM student_attendance WHERE reg_no = ?1 AND " +
                                month.sql(*db, "date", 2) + " ORDER BY id");
-  AttendanceMatrix matrix;
   for (const std::string& reg_no : reg_nos) {
     q.reset();
     q.bind(1, reg_no);

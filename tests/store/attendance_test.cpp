@@ -2,6 +2,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,6 +120,37 @@ TEST_P(AttendanceMatrix, MapsDayNumbersOfTheMonthIncludingUnregisteredStudents) 
     EXPECT_EQ(store::get_student_attendance_matrix(c.month, {"ghost"}), ghost_only) << c.month;
   }
   EXPECT_TRUE(store::get_student_attendance_matrix("2024-05", {}).empty());
+}
+
+// A page of more students than one statement asks for: every student's marks, and of two on one day
+// the later stored, as the whole month gives them.
+TEST_P(AttendanceMatrix, ALargePageGivesTheWholeMonthsMarksOfItsStudents) {
+  testsupport::init_test_db();
+  testsupport::run_sql("DELETE FROM student_attendance");
+  constexpr int kStudents = 1200;
+  std::string insert = "INSERT INTO student_attendance (reg_no, date, status) VALUES ";
+  std::vector<std::string> page;
+  for (int n = 0; n < kStudents; ++n) {
+    const std::string reg_no = "S" + std::to_string(n);
+    page.push_back(reg_no);
+    insert.append(n ? ", ('" : "('")
+        .append(reg_no)
+        .append("', '2024-05-0")
+        .append(std::to_string(1 + n % 9))
+        .append("', 'P'), ('")
+        .append(reg_no)
+        .append("', '2024-06-01', 'A')");
+  }
+  // Later duplicates of some days, and a student's marks stored apart.
+  insert += ", ('S7', '2024-05-08', 'L'), ('S1199', '2024-05-09', 'A'), ('S600', '2024-05-20', 'L')";
+  testsupport::run_sql(insert);
+  std::reverse(page.begin(), page.end());
+  page.push_back("nobody");
+  const store::AttendanceMatrix month = store::get_student_attendance_matrix("2024-05");
+  ASSERT_EQ(month.size(), std::size_t{kStudents});
+  EXPECT_EQ(month.at("S7"), (std::map<int, std::string>{{8, "L"}}));
+  EXPECT_EQ(month.at("S600"), (std::map<int, std::string>{{7, "P"}, {20, "L"}}));
+  EXPECT_EQ(store::get_student_attendance_matrix("2024-05", page), month);
 }
 
 TEST_P(AttendanceMatrix, AYearMergesDayNumbersInStorageOrder) {

@@ -235,11 +235,12 @@ TEST_P(SeveralDesks, RegistrationWhileAnotherDeskDeletes) {
 
 // One desk imports a backup while two others keep saving. Whatever the order the engine gives
 // them, every save reported done is there afterwards beside the backup's rows: the import replaces
-// what its script names and nothing that another desk stored meanwhile.
+// what its script names and nothing that another desk stored meanwhile. An edit of a student the
+// script names is set aside only by a replace that came after it: the file lets a waiting desk in
+// between the import's batches, so either may come last; the server's import holds the writer's lock
+// from its start, so a desk that began saving after it always comes last.
 class ImportAmongDesks : public testsupport::EngineTest {};
-// The file only, until imports run on the server.
-INSTANTIATE_TEST_SUITE_P(Engines, ImportAmongDesks, testing::Values(store::engine::Kind::file),
-                         testsupport::engine_name);
+ORVINTA_ON_BOTH_ENGINES(ImportAmongDesks);
 
 TEST_P(ImportAmongDesks, AnImportWhileOtherDesksSave) {
   testsupport::init_test_db();
@@ -292,16 +293,27 @@ TEST_P(ImportAmongDesks, AnImportWhileOtherDesksSave) {
           store::add_fee(reg_no, 100, "Fee Payment (Rcpt: 1)", "2026-03-01", "Paid").ok)
         saved += reg_no + " ";
     }
-    return saved;
+    // Then an edit of the student the script replaces.
+    const std::string edit = "D" + std::to_string(desk) + "-" + round + "-edit";
+    const store::Outcome edited = store::update_student(testsupport::sample_student("S01", edit));
+    return saved + (edited.ok ? edit : "edit refused: " + edited.message);
   });
   for (int round = 0; round < 3; ++round) {
     const std::vector<std::string> told = desks.all(std::to_string(round));
     EXPECT_EQ(told[0], "SQL file imported successfully.") << round;
+    std::set<std::string> edits;
     for (int desk = 1; desk <= 2; ++desk) {
       std::string expected;
       for (int k = 0; k < kSaves; ++k)
         expected += "D" + std::to_string(desk) + "-" + std::to_string(round) + "-" + std::to_string(k) + " ";
-      EXPECT_EQ(told[desk], expected) << "desk " << desk << " in round " << round;
+      const std::string edit = "D" + std::to_string(desk) + "-" + std::to_string(round) + "-edit";
+      EXPECT_EQ(told[desk], expected + edit) << "desk " << desk << " in round " << round;
+      edits.insert(edit);
+    }
+    // The last write of S01 stands: one of the two edits, or on the file the import's replace.
+    const std::string name = store::get_student("S01").value_or(store::StudentRecord{}).student_name;
+    if (on_server() || name != "Imported") {
+      EXPECT_EQ(edits.count(name), 1u) << name << " in round " << round;
     }
   }
   desks.finish();
@@ -318,7 +330,6 @@ TEST_P(ImportAmongDesks, AnImportWhileOtherDesksSave) {
         EXPECT_EQ(testsupport::count_rows("student_attendance", reg_no), 1) << reg_no;
         EXPECT_EQ(testsupport::count_rows("fees", reg_no), 1) << reg_no;
       }
-  EXPECT_EQ(store::get_student("S01")->student_name, "Imported");
   EXPECT_EQ(testsupport::count_rows("students"), 1 + 300 + 3 * 2 * kSaves);
   EXPECT_EQ(store::get_attendance_by_range("2026-03-01", "2026-03-01").size(),
             std::size_t{300 + 3 * 2 * kSaves});
