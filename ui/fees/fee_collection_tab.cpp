@@ -413,31 +413,54 @@ void FeeCollectionTab::update_fee_summary() {
 }
 
 void FeeCollectionTab::_fit_dues_columns() {
-  constexpr int kPadding = 24;  // the cell's margins
-  constexpr int kPartSn = 70, kPartParticulars = 220, kPartAmount = 70, kLeastParticulars = 120;
+  constexpr int kPadding = 24;         // the cell's margins, with room to spare
+  constexpr int kTightPadding = 12;    // the margins alone, when the amounts would not all be in sight
+  constexpr int kHeadingPadding = 22;  // the heading's own padding and border
+  constexpr int kPartSn = 70, kPartParticulars = 220, kPartAmount = 70, kLeastParticulars = 120,
+                kTightParticulars = 64;
   dues_tree->ensurePolished();
   const QFontMetrics cells(dues_tree->font());
   // The headings are drawn in the heading role by the application sheet, whatever the header's font.
   const QFontMetrics headings(font_of(TypeRole::heading));
   const QStringList titles = dues_tree->row_model()->headings();
-  auto content = [&](int column) {
-    int widest = headings.horizontalAdvance(titles.value(column));
+  auto heading = [&](int column) {
+    return headings.horizontalAdvance(titles.value(column)) + kHeadingPadding;
+  };
+  auto content = [&](int column, int padding) {
+    int widest = 0;
     for (int row = 0; row < dues_tree->row_count(); ++row)
       widest = std::max(widest, cells.horizontalAdvance(dues_tree->cell(row, column)));
-    return widest + kPadding;
+    return std::max(heading(column), widest + padding);
   };
-  int amounts = 0;
-  for (int column = 2; column <= kBalColumn; ++column) {
-    const int width = std::max(kPartAmount, content(column));
-    if (dues_tree->columnWidth(column) != width) dues_tree->setColumnWidth(column, width);
-    amounts += width;
-  }
   const int room = dues_tree->viewport()->width();
+  std::vector<int> amounts;
+  int amounts_width = 0;
+  for (int column = 2; column <= kBalColumn; ++column) {
+    amounts.push_back(std::max(kPartAmount, content(column, kPadding)));
+    amounts_width += amounts.back();
+  }
   int sn = kPartSn;
-  int particulars = std::max(kPartParticulars, content(1));
-  if (sn + particulars + amounts > room) {
-    sn = std::min(kPartSn, content(0));
-    particulars = std::max(kLeastParticulars, std::min(particulars, room - sn - amounts));
+  int particulars = std::max(kPartParticulars, content(1, kPadding));
+  if (sn + particulars + amounts_width > room) {
+    sn = std::min(kPartSn, content(0, kPadding));
+    if (sn + kLeastParticulars + amounts_width > room) {
+      // Large amounts at a small window: every amount keeps only its margins and Particulars, whose
+      // cut text (and heading) end in "…" with the whole text as a tooltip, may narrow further, so
+      // that Bal stays in sight.
+      amounts_width = 0;
+      for (int column = 2; column <= kBalColumn; ++column) {
+        amounts[static_cast<std::size_t>(column - 2)] = content(column, kTightPadding);
+        amounts_width += amounts[static_cast<std::size_t>(column - 2)];
+      }
+      sn = content(0, kTightPadding);
+      particulars = std::max(kTightParticulars, std::min(particulars, room - sn - amounts_width));
+    } else {
+      particulars = std::max(kLeastParticulars, std::min(particulars, room - sn - amounts_width));
+    }
+  }
+  for (int column = 2; column <= kBalColumn; ++column) {
+    const int width = amounts[static_cast<std::size_t>(column - 2)];
+    if (dues_tree->columnWidth(column) != width) dues_tree->setColumnWidth(column, width);
   }
   if (dues_tree->columnWidth(0) != sn) dues_tree->setColumnWidth(0, sn);
   if (dues_tree->columnWidth(1) != particulars) dues_tree->setColumnWidth(1, particulars);

@@ -71,7 +71,11 @@ TEST_F(FitTest, SevenDigitAmountsAndReceiptParticularsAreNeverCut) {
   retype(entry("received"), "1000000");
   click(button("save_btn"));
   settle();
-  expect_cells_fit(find<ListView>("dues_tree"), {2, 3, 4, 5});
+  auto* dues = find<ListView>("dues_tree");
+  expect_cells_fit(dues, {2, 3, 4, 5});
+  EXPECT_LE(dues->header()->sectionViewportPosition(5) + dues->header()->sectionSize(5),
+            dues->viewport()->width())
+      << "Bal is out of sight";
 
   click_tab(find<QTabWidget>("fee_notebook"), 1);
   settle();
