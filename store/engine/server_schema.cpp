@@ -143,14 +143,24 @@ BEGIN
 END $f$)",
     // A date as stored, without modifiers, in %Y %m %d: the same answer from one expression that the
     // planner puts inline, where a PL/pgSQL call costs tens of microseconds a row (a month's revenue
-    // over every fee entry took seconds). Anything else goes the general way.
+    // over every fee entry took seconds). A bare YYYY-MM-DD of ASCII digits with a month and day in
+    // range is one the pattern accepts, and it is checked far more cheaply than the pattern (which
+    // stays for every other text), as is a format of a single field, taken as it stands.
     R"(CREATE OR REPLACE FUNCTION orvinta_strftime(format text, value text, VARIADIC modifiers text[] DEFAULT '{}')
 RETURNS text LANGUAGE sql IMMUTABLE AS $f$
 SELECT CASE
   WHEN cardinality(modifiers) = 0 AND format ~ '^(?:[^%\x01]|%[Ymd%])*$' THEN
-    CASE WHEN value ~ '^\d{4}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])(?:[ T](?:[01]\d|2[0-3]):[0-5]\d(?::[0-5]\d(?:\.\d+)?)?)?$'
-      THEN replace(replace(replace(replace(replace(format, '%%', chr(1)), '%Y', substr(value, 1, 4)),
-                                   '%m', substr(value, 6, 2)), '%d', substr(value, 9, 2)), chr(1), '%') END
+    CASE WHEN (value LIKE '____-__-__' AND translate(value, '0123456789', '') = '--'
+               AND substr(value, 6, 2) COLLATE "C" BETWEEN '01' AND '12'
+               AND substr(value, 9, 2) COLLATE "C" BETWEEN '01' AND '31')
+           OR value ~ '^\d{4}-(?:0[1-9]|1[0-2])-(?:0[1-9]|[12]\d|3[01])(?:[ T](?:[01]\d|2[0-3]):[0-5]\d(?::[0-5]\d(?:\.\d+)?)?)?$'
+      THEN CASE
+        WHEN format = '%m' THEN substr(value, 6, 2)
+        WHEN format = '%Y' THEN substr(value, 1, 4)
+        WHEN format = '%d' THEN substr(value, 9, 2)
+        WHEN format = '%Y-%m' THEN substr(value, 1, 7)
+        ELSE replace(replace(replace(replace(replace(format, '%%', chr(1)), '%Y', substr(value, 1, 4)),
+                                     '%m', substr(value, 6, 2)), '%d', substr(value, 9, 2)), chr(1), '%') END END
   ELSE orvinta_strftime_general(format, value, VARIADIC modifiers) END
 $f$)",
     R"(CREATE OR REPLACE FUNCTION orvinta_typeof(value anyelement) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
