@@ -7,10 +7,10 @@
 #include <exception>
 
 #include "common/dates.h"
-#include "store/fees.h"
 #include "ui/dashboard/after_first_paint.h"
 #include "ui/dashboard/dashboard_style.h"
 #include "ui/dashboard/figure_forms.h"
+#include "ui/dashboard/later_figures.h"
 #include "ui/dashboard/quick_action_tile.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
@@ -25,24 +25,26 @@ DashboardScreen::DashboardScreen(const ScreenContext& context)
     : Screen(context, ScreenId::dashboard, QStringLiteral("dashboard_screen")) {
   // The figures are read on a worker while the widgets are built (at many thousand fee entries the
   // sum takes as long as the building), and put in before the first paint; a failed read leaves
-  // the frame empty.
-  EarlyRead<store::DashboardStats> figures([] { return store::get_dashboard_stats(); });
+  // the frame empty. The same worker then reads the discount total, the students per class and the
+  // revenue series, which come in on the turn after the first paint (the charts are drawn only
+  // later, by their timer): at many thousand fee entries they take a quarter of a second, which
+  // now overlaps the building and the paint instead of holding the window after it.
+  reads_ = std::make_unique<EarlyReads<store::DashboardStats, LaterFigures>>(
+      [] { return store::get_dashboard_stats(); }, [] { return read_later_figures(); });
   _build();
   try {
-    show_figures(figures.take());
+    show_figures(reads_->first());
   } catch (const std::exception& failure) {
+    reads_.reset();
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     charts_ = nullptr;
     report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
     return;
   }
-  // The discount total, the students per class and the revenue series come on the next turns of the
-  // event loop, after the first paint: at many thousand fee entries these reads would keep the
-  // screen from showing for a quarter of a second. The charts are drawn only later, by their timer.
-  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_discount(); }); }));
-  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_classes(); }); }));
-  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { read_revenue(); }); }));
+  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { show_later(); }); }));
 }
+
+DashboardScreen::~DashboardScreen() = default;
 
 void DashboardScreen::show_figures(const store::DashboardStats& stats) {
   paid_ = stats.total_fees;
@@ -62,24 +64,14 @@ void DashboardScreen::run_later_read(const std::function<void()>& read) {
   }
 }
 
-void DashboardScreen::read_discount() {
-  if (discount_read_ || !charts_) return;
-  discount_read_ = true;
-  const double discount = store::get_total_discount();
-  discount_label_->set_text(card_money(discount));
-  net_label_->set_text(card_money(paid_ - discount));
-}
-
-void DashboardScreen::read_revenue() {
-  if (revenue_read_ || !charts_) return;
-  revenue_read_ = true;
-  charts_->set_revenue(store::get_monthly_revenue_stats());
-}
-
-void DashboardScreen::read_classes() {
-  if (classes_read_ || !charts_) return;
-  classes_read_ = true;
-  charts_->set_classes(store::get_class_wise_student_count());
+void DashboardScreen::show_later() {
+  if (later_shown_ || !charts_) return;
+  later_shown_ = true;
+  const LaterFigures& later = reads_->later();
+  discount_label_->set_text(card_money(later.discount));
+  net_label_->set_text(card_money(paid_ - later.discount));
+  charts_->set_classes(later.classes);
+  charts_->set_revenue(later.revenue);
 }
 
 void DashboardScreen::_build() {
@@ -147,11 +139,7 @@ void DashboardScreen::_build() {
 }
 
 void DashboardScreen::draw_charts() {
-  run_later_read([this] {
-    read_discount();
-    read_classes();
-    read_revenue();
-  });
+  run_later_read([this] { show_later(); });
   if (charts_) charts_->draw();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "store/stats.h"
+#include "ui/dashboard/later_figures.h"
 #include "ui/shell/chart_pair.h"
+#include "ui/shell/early_read.h"
 #include "ui/shell/screen.h"
 
 class QBoxLayout;
@@ -17,11 +20,12 @@ class DashboardScreen : public Screen {
   Q_OBJECT
  public:
   explicit DashboardScreen(const ScreenContext& context);
+  ~DashboardScreen() override;
 
   // Delay between building and drawing the charts, so they draw at their laid-out size.
   static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
-  // Draws both charts (reading the revenue series first if that has not happened yet); the
+  // Draws both charts (putting in the later figures first, waiting for their read if need be); the
   // timer's work.
   void draw_charts();
 
@@ -30,9 +34,9 @@ class DashboardScreen : public Screen {
   FitLabel* discount_label_ = nullptr;
   FitLabel* net_label_ = nullptr;
   double paid_ = 0.0;
-  bool discount_read_ = false;
-  bool revenue_read_ = false;
-  bool classes_read_ = false;
+  // The first figures and, right after them, the later ones, read on a worker.
+  std::unique_ptr<EarlyReads<store::DashboardStats, LaterFigures>> reads_;
+  bool later_shown_ = false;
   // The figures the first paint shows.
   FitLabel* students_label_ = nullptr;
   FitLabel* paid_label_ = nullptr;
@@ -42,9 +46,8 @@ class DashboardScreen : public Screen {
   void show_figures(const store::DashboardStats& stats);
   // Runs a read of the turns after the first paint; a failure leaves the empty screen frame.
   void run_later_read(const std::function<void()>& read);
-  void read_discount();
-  void read_revenue();
-  void read_classes();
+  // The discount total, the net revenue and the charts' series, on the turn after the first paint.
+  void show_later();
   void _build_header();
   // `color` and `bg` are palette values; returns the card's figure.
   FitLabel* _db_kpi_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,

@@ -5,12 +5,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/dashboard/after_first_paint.h"
 #include "ui/dashboard/figure_forms.h"
 #include "ui/shell/building_blocks.h"
 #include "ui/shell/chart_pair.h"
-#include "ui/shell/delay.h"
-#include "ui/shell/event_guard.h"
 #include "ui/shell/fit_label.h"
 #include "ui/shell/palette.h"
 #include "ui/shell/type_scale.h"
@@ -54,8 +51,6 @@ void ReportOverviewTab::build_figures() {
       {QStringLiteral("📚 Class-wise Enrollment"), QLatin1String(palette::primary_active),
        QStringLiteral("💰 Monthly Revenue (Rs.)"), QLatin1String(palette::success), QMargins(0, 5, 0, 5), 16},
       {}, {});
-  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { read_classes(); }));
-  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { read_revenue(); }));
 }
 
 void ReportOverviewTab::show_figures(const store::DashboardStats& stats) {
@@ -74,28 +69,14 @@ void ReportOverviewTab::clear_figures() {
   while (QLayoutItem* item = rows_->takeAt(0)) delete item;
 }
 
-void ReportOverviewTab::show_discount(double discount) {
-  discount_label_->set_text(card_money(discount));
-  net_label_->set_text(card_money(paid_ - discount));
+void ReportOverviewTab::show_later(const LaterFigures& later) {
+  discount_label_->set_text(card_money(later.discount));
+  net_label_->set_text(card_money(paid_ - later.discount));
+  charts_->set_classes(later.classes);
+  charts_->set_revenue(later.revenue);
 }
 
-void ReportOverviewTab::read_revenue() {
-  if (revenue_read_) return;
-  revenue_read_ = true;
-  charts_->set_revenue(store::get_monthly_revenue_stats());
-}
-
-void ReportOverviewTab::read_classes() {
-  if (classes_read_) return;
-  classes_read_ = true;
-  charts_->set_classes(store::get_class_wise_student_count());
-}
-
-void ReportOverviewTab::draw_charts() {
-  read_classes();
-  read_revenue();
-  charts_->draw();
-}
+void ReportOverviewTab::draw_charts() { charts_->draw(); }
 
 FitLabel* ReportOverviewTab::_rpt_card(QBoxLayout* parent, const QString& icon, const QString& label,
                                        const QString& value, const char* fg) {

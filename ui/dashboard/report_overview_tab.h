@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "store/stats.h"
+#include "ui/dashboard/later_figures.h"
 #include "ui/shell/chart_pair.h"
 
 class QBoxLayout;
@@ -18,18 +19,17 @@ class ReportOverviewTab : public QWidget {
 
   static constexpr int kChartDelayMs = ChartPair::kDrawDelayMs;
 
-  // Builds the cards and the charts, reads the students per class and the revenue series right
-  // after the first paint and starts the timer that draws the charts; the charts are the timer's
-  // context, so a replaced screen draws nothing. The cards show "…" until show_figures() (total
-  // students, gross revenue, attendance rate) and show_discount() (discount, net revenue).
+  // Builds the cards and the charts and starts the timer that draws the charts; the charts are the
+  // timer's context, so a replaced screen draws nothing. The cards show "…" until show_figures()
+  // (total students, gross revenue, attendance rate) and show_later() (discount, net revenue, and
+  // the charts' series, which must come before their timer).
   void build_figures();
   void show_figures(const store::DashboardStats& stats);
-  void show_discount(double discount);
+  void show_later(const LaterFigures& later);
   // Takes away what build_figures() made: the tab as it was before, when the figures cannot be read.
   void clear_figures();
 
-  // Draws both charts (reading the revenue series first if that has not happened yet); the
-  // timer's work.
+  // Draws both charts with the series handed over; the timer's work.
   void draw_charts();
 
  private:
@@ -37,12 +37,7 @@ class ReportOverviewTab : public QWidget {
   FitLabel* _rpt_card(QBoxLayout* parent, const QString& icon, const QString& label, const QString& value,
                       const char* fg);
 
-  void read_revenue();
-  void read_classes();
-
   ChartPair* charts_ = nullptr;
-  bool revenue_read_ = false;
-  bool classes_read_ = false;
   FitLabel* students_label_ = nullptr;
   FitLabel* paid_label_ = nullptr;
   FitLabel* rate_label_ = nullptr;

@@ -23,8 +23,10 @@
 
 ReportsScreen::ReportsScreen(const ScreenContext& context)
     : Screen(context, ScreenId::reports, QStringLiteral("reports_screen")) {
-  early_stats_ =
-      std::make_unique<EarlyRead<store::DashboardStats>>([] { return store::get_dashboard_stats(); });
+  // The overview's figures and, right after them, what it puts in after its first paint, read on a
+  // worker while the screen is built.
+  reads_ = std::make_unique<EarlyReads<store::DashboardStats, LaterFigures>>(
+      [] { return store::get_dashboard_stats(); }, [] { return read_later_figures(); });
   _build_header();
   notebook_ = build_notebook(column, QStringLiteral("reports_notebook"), {10, 5, 10, 5});
   // Its tab look is its own: dashboard_style_rules().
@@ -87,31 +89,41 @@ void ReportsScreen::build_report_overview(QWidget* parent) {
   auto* overview = new ReportOverviewTab(parent);
   fill_page(parent, overview);
   // The figures were read while the screen was built; the discount total, the students per class and
-  // the revenue series come after the first paint (the last two only for the charts drawn later):
-  // at many thousand fee entries they would hold the screen back.
+  // the revenue series (the last two for the charts drawn later) come on the turn after the first
+  // paint, from the same worker, which has been reading them meanwhile.
   overview->build_figures();
   try {
-    stats_ = early_stats_ ? early_stats_->take() : store::get_dashboard_stats();
+    overview->show_figures(reads_->first());
   } catch (...) {
-    early_stats_.reset();
     overview->clear_figures();
     throw;
   }
-  early_stats_.reset();
-  overview->show_figures(*stats_);
   delay(kAfterFirstPaintMs, overview,
-        guarded(this, [this, overview] { overview->show_discount(discount()); }));
+        guarded(this, [this, overview] { overview->show_later(reads_->later()); }));
+}
+
+ReportsScreen::~ReportsScreen() = default;
+
+// A tab built later reads again what the overview could not read: the failure may have passed.
+store::DashboardStats ReportsScreen::stats() {
+  try {
+    return reads_->first();
+  } catch (const std::exception&) {
+    return store::get_dashboard_stats();
+  }
 }
 
 double ReportsScreen::discount() {
-  if (!discount_) discount_ = store::get_total_discount();
-  return *discount_;
+  try {
+    return reads_->later().discount;
+  } catch (const std::exception&) {
+    return store::get_total_discount();
+  }
 }
 
 void ReportsScreen::build_report_financial(QWidget* parent) {
   // The totals the overview shows.
-  if (!stats_) stats_ = store::get_dashboard_stats();
-  auto* financial = new ReportFinancialTab(parent, stats_->total_fees, discount());
+  auto* financial = new ReportFinancialTab(parent, stats().total_fees, discount());
   fill_page(parent, financial);
   financial->show_transactions(store::get_all_fee_transactions());
 }

@@ -1,9 +1,11 @@
 #include "ui/shell/row_model.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QSize>
-#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -20,14 +22,55 @@ RowModel::~RowModel() {
   let_go(std::move(pending_));
 }
 
+namespace {
+
+constexpr std::size_t kFreedPerTurn = 10000;
+
+// Rows of replaced lists still to be freed, oldest first.
+struct Leftovers {
+  std::deque<std::vector<ListRow>> parcels;
+  bool due = false;  // a turn to free a slice is scheduled
+};
+
+Leftovers& leftovers() {
+  static Leftovers held;
+  return held;
+}
+
+void free_a_slice();
+
+// A real timer, not a zero-time call, so that the paint requests already posted come first. Not
+// the delay() of the screens either: freeing memory is no step a test takes.
+void free_later() {
+  Leftovers& held = leftovers();
+  if (held.due) return;
+  held.due = true;
+  QTimer::singleShot(kAfterFirstPaintMs, QCoreApplication::instance(), [] { free_a_slice(); });
+}
+
+void free_a_slice() {
+  Leftovers& held = leftovers();
+  held.due = false;
+  std::size_t left = kFreedPerTurn;
+  while (left > 0 && !held.parcels.empty()) {
+    std::vector<ListRow>& rows = held.parcels.front();
+    const std::size_t count = std::min(left, rows.size());
+    rows.erase(rows.end() - static_cast<std::ptrdiff_t>(count), rows.end());
+    left -= count;
+    if (rows.empty()) held.parcels.pop_front();
+  }
+  if (!held.parcels.empty()) free_later();
+}
+
+}  // namespace
+
 void RowModel::let_go(std::vector<ListRow>&& rows) {
-  // Below this a worker costs more than it saves.
+  // Below this a slice of its own costs more than it saves.
   constexpr std::size_t kFreedHere = 20000;
   std::vector<ListRow> held = std::move(rows);
-  if (held.size() < kFreedHere) return;
-  // The cells' texts are shared by count (an atomic one), so a copy still held elsewhere stays valid.
-  auto parcel = std::make_shared<std::vector<ListRow>>(std::move(held));
-  QThreadPool::globalInstance()->start([parcel]() mutable { parcel.reset(); });
+  if (held.size() < kFreedHere || !QCoreApplication::instance()) return;
+  leftovers().parcels.push_back(std::move(held));
+  free_later();
 }
 
 void RowModel::set_headings(const QStringList& headings) {

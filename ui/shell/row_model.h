@@ -33,7 +33,7 @@ class RowModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit RowModel(QObject* parent = nullptr);
-  // A large list's rows are freed on a worker thread (see let_go).
+  // A large list's rows are freed after the next paint, a slice at a time (see let_go).
   ~RowModel() override;
 
   void set_headings(const QStringList& headings);
@@ -82,8 +82,10 @@ class RowModel : public QAbstractTableModel {
   void append_slice(std::size_t generation);
   void drop_pending();
   // Frees rows no longer shown. Hundreds of thousands of cells take a tenth of a second to free,
-  // which would come between a click and the next screen's first paint: a large set goes to a
-  // worker thread (the application waits for it at exit), a small one is freed here.
+  // which would come between a click and the next screen's first paint: a large set is freed on
+  // this thread after the paint, 10,000 rows per turn of the event loop, a small one here. Not on
+  // a worker: its millions of frees would fight the window's thread for the allocator's lock while
+  // the next screen is built.
   static void let_go(std::vector<ListRow>&& rows);
 
   QStringList headings_;
