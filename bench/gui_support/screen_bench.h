@@ -242,7 +242,9 @@ void screen_vs_bare(benchmark::State& state, Open&& open, Complete&& complete, B
     const auto t0 = Clock::now();
     open();
     const auto t1 = Clock::now();
-    while (!complete()) {
+    // The rows of the list the click replaced are freed after the paint, in slices between the
+    // turns of the event loop: that is this side's work, not the baseline's.
+    while (!complete() || RowModel::rows_left_to_free() > 0) {
       if (Clock::now() - t0 > std::chrono::seconds(60)) {
         state.SkipWithError("the screen did not fill within a minute");
         return;
@@ -250,7 +252,11 @@ void screen_vs_bare(benchmark::State& state, Open&& open, Complete&& complete, B
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     const auto t2 = Clock::now();
-    const double b = micros(baseline);
+    // Likewise the baseline frees the bare list it replaced within its own time.
+    const double b = micros([&] {
+      baseline();
+      while (RowModel::rows_left_to_free() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    });
     first_total += std::chrono::duration<double, std::micro>(t1 - t0).count();
     all_total += std::chrono::duration<double, std::micro>(t2 - t0).count();
     baseline_total += b;

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QSize>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
@@ -65,12 +66,28 @@ void free_a_slice() {
 }  // namespace
 
 void RowModel::let_go(std::vector<ListRow>&& rows) {
-  // Below this a slice of its own costs more than it saves.
+  // Below this freeing costs less than handing over.
   constexpr std::size_t kFreedHere = 20000;
+  // From this on a worker's frees, fighting the window's thread for the allocator's lock while the
+  // next screen is built, would hold its first paint back by a tenth of a second: freed here instead,
+  // in slices after the paint. Below it the worker costs the window less than the slices.
+  constexpr std::size_t kFreedInSlices = 100000;
   std::vector<ListRow> held = std::move(rows);
   if (held.size() < kFreedHere || !QCoreApplication::instance()) return;
+  if (held.size() < kFreedInSlices) {
+    // The cells' texts are shared by count (an atomic one), so a copy still held elsewhere stays valid.
+    auto parcel = std::make_shared<std::vector<ListRow>>(std::move(held));
+    QThreadPool::globalInstance()->start([parcel]() mutable { parcel.reset(); });
+    return;
+  }
   leftovers().parcels.push_back(std::move(held));
   free_later();
+}
+
+std::size_t RowModel::rows_left_to_free() {
+  std::size_t left = 0;
+  for (const std::vector<ListRow>& rows : leftovers().parcels) left += rows.size();
+  return left;
 }
 
 void RowModel::set_headings(const QStringList& headings) {

@@ -33,8 +33,11 @@ class RowModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit RowModel(QObject* parent = nullptr);
-  // A large list's rows are freed after the next paint, a slice at a time (see let_go).
+  // A large list's rows are freed on a worker or after the next paint (see let_go).
   ~RowModel() override;
+  // How many rows of replaced lists still wait for their slice (the benchmarks count freeing them as
+  // the work of the side that replaced them).
+  static std::size_t rows_left_to_free();
 
   void set_headings(const QStringList& headings);
   QStringList headings() const { return headings_; }
@@ -82,10 +85,11 @@ class RowModel : public QAbstractTableModel {
   void append_slice(std::size_t generation);
   void drop_pending();
   // Frees rows no longer shown. Hundreds of thousands of cells take a tenth of a second to free,
-  // which would come between a click and the next screen's first paint: a large set is freed on
-  // this thread after the paint, 10,000 rows per turn of the event loop, a small one here. Not on
-  // a worker: its millions of frees would fight the window's thread for the allocator's lock while
-  // the next screen is built.
+  // which would come between a click and the next screen's first paint: tens of thousands of rows
+  // go to a worker thread (the application waits for it at exit), hundreds of thousands are freed on
+  // this thread after the paint, 10,000 rows per turn of the event loop (a worker's millions of
+  // frees would fight the window's thread for the allocator's lock while the next screen is built),
+  // and a small set is freed here.
   static void let_go(std::vector<ListRow>&& rows);
 
   QStringList headings_;

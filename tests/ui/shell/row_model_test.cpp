@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <filesystem>
 
 #include "tests/support/manual_delays.h"
@@ -116,6 +118,36 @@ TEST_F(RowModelSlicesTest, ExportWhileFillingWritesEveryRow) {
   EXPECT_EQ(boxes.last(), (testsupport::ShownDialog{"info", "Success", "Exported 250 rows to " + path}));
   EXPECT_EQ(list.row_count(), 250);
   EXPECT_FALSE(list.is_filling());
+}
+
+}  // namespace
+
+namespace {
+
+// Rows whose tag shares `probe`'s text: once every such row is freed, `probe` is its only holder.
+std::vector<ListRow> sharing(std::size_t count, const QString& probe) {
+  std::vector<ListRow> rows(count);
+  for (ListRow& row : rows) row = {{QStringLiteral("R")}, probe};
+  return rows;
+}
+
+TEST(RowModelFreeing, ReplacedRowsOfAnySizeAreFreedAfterTheClickAndNoneIsKept) {
+  // Below the worker's size, the worker's sizes, and the sizes freed in slices after the paint.
+  for (const std::size_t count : {std::size_t{500}, std::size_t{30000}, std::size_t{250000}}) {
+    SCOPED_TRACE(count);
+    const QString probe = QStringLiteral("tag-%1").arg(count);
+    RowModel model;
+    model.set_headings({"Reg No"});
+    model.set_rows(sharing(count, probe));
+    EXPECT_FALSE(probe.isDetached());
+    model.set_rows({});
+    if (count >= 100000) EXPECT_FALSE(probe.isDetached()) << "a large set is not freed inside the click";
+    for (int turn = 0; turn < 1000 && !probe.isDetached(); ++turn) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_TRUE(probe.isDetached()) << "every replaced row is freed in the end";
+  }
 }
 
 }  // namespace
