@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
-#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QThreadPool>
+#include <QTest>
 #include <filesystem>
 
 #include "tests/support/manual_delays.h"
@@ -141,12 +140,11 @@ TEST(RowModelFreeing, ReplacedRowsOfAnySizeAreFreedAfterTheClickAndNoneIsKept) {
     model.set_rows(sharing(count, probe));
     EXPECT_FALSE(probe.isDetached());
     model.set_rows({});
-    if (count >= 100000) EXPECT_FALSE(probe.isDetached()) << "a large set is not freed inside the click";
-    for (int turn = 0; turn < 1000 && !probe.isDetached(); ++turn) {
-      QThreadPool::globalInstance()->waitForDone();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (count >= 100000) {
+      EXPECT_FALSE(probe.isDetached()) << "a large set is not freed inside the click";
     }
-    EXPECT_TRUE(probe.isDetached()) << "every replaced row is freed in the end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.isDetached(); }, 30000))
+        << "every replaced row is freed in the end";
   }
 }
 
