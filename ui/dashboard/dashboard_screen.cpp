@@ -32,19 +32,36 @@ DashboardScreen::DashboardScreen(const ScreenContext& context)
   reads_ = std::make_unique<EarlyReads<store::DashboardStats, LaterFigures>>(
       [] { return store::get_dashboard_stats(); }, [] { return read_later_figures(); });
   _build();
-  try {
-    show_figures(reads_->first());
-  } catch (const std::exception& failure) {
-    reads_.reset();
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    charts_ = nullptr;
-    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
-    return;
-  }
-  delay(kAfterFirstPaintMs, charts_, guarded(this, [this] { run_later_read([this] { show_later(); }); }));
+  // The first figures are put in when the screen is shown, so that styling and laying out its
+  // widgets overlap the read; a screen never shown puts them in with the later ones.
+  delay(kAfterFirstPaintMs, this, guarded(this, [this] { run_later_read([this] { show_later(); }); }));
 }
 
 DashboardScreen::~DashboardScreen() = default;
+
+void DashboardScreen::showEvent(QShowEvent* event) {
+  Screen::showEvent(event);
+  put_in_first_figures();
+}
+
+bool DashboardScreen::put_in_first_figures() {
+  if (!reads_) return false;
+  if (first_shown_) return true;
+  first_shown_ = true;
+  try {
+    show_figures(reads_->first());
+    return true;
+  } catch (const std::exception& failure) {
+    reads_.reset();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      child->hide();
+      child->deleteLater();
+    }
+    charts_ = nullptr;
+    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
+    return false;
+  }
+}
 
 void DashboardScreen::show_figures(const store::DashboardStats& stats) {
   paid_ = stats.total_fees;
@@ -65,7 +82,7 @@ void DashboardScreen::run_later_read(const std::function<void()>& read) {
 }
 
 void DashboardScreen::show_later() {
-  if (later_shown_ || !charts_) return;
+  if (!put_in_first_figures() || later_shown_ || !charts_) return;
   later_shown_ = true;
   const LaterFigures& later = reads_->later();
   discount_label_->set_text(card_money(later.discount));

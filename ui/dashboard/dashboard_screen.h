@@ -36,6 +36,7 @@ class DashboardScreen : public Screen {
   double paid_ = 0.0;
   // The first figures and, right after them, the later ones, read on a worker.
   std::unique_ptr<EarlyReads<store::DashboardStats, LaterFigures>> reads_;
+  bool first_shown_ = false;
   bool later_shown_ = false;
   // The figures the first paint shows.
   FitLabel* students_label_ = nullptr;
@@ -43,6 +44,9 @@ class DashboardScreen : public Screen {
   FitLabel* rate_label_ = nullptr;
 
   void _build();
+  void showEvent(QShowEvent* event) override;
+  // The first figures, once; false when they could not be read (the screen is then its empty frame).
+  bool put_in_first_figures();
   void show_figures(const store::DashboardStats& stats);
   // Runs a read of the turns after the first paint; a failure leaves the empty screen frame.
   void run_later_read(const std::function<void()>& read);

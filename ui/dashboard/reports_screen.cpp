@@ -92,14 +92,34 @@ void ReportsScreen::build_report_overview(QWidget* parent) {
   // the revenue series (the last two for the charts drawn later) come on the turn after the first
   // paint, from the same worker, which has been reading them meanwhile.
   overview->build_figures();
+  overview_ = overview;
+  // The figures go in when the screen is shown, so that styling and laying out its widgets overlap
+  // the read; a screen never shown puts them in with the later ones.
+  if (isVisible()) put_in_first_figures();
+  delay(kAfterFirstPaintMs, overview, guarded(this, [this, overview] {
+          if (put_in_first_figures()) overview->show_later(reads_->later());
+        }));
+}
+
+void ReportsScreen::showEvent(QShowEvent* event) {
+  Screen::showEvent(event);
+  put_in_first_figures();
+}
+
+bool ReportsScreen::put_in_first_figures() {
+  if (!overview_ || first_failed_) return false;
+  if (first_shown_) return true;
+  first_shown_ = true;
   try {
-    overview->show_figures(reads_->first());
-  } catch (...) {
-    overview->clear_figures();
-    throw;
+    overview_->show_figures(reads_->first());
+    return true;
+  } catch (const std::exception& failure) {
+    // The tab stops where the read failed, as a failure while building it would leave it.
+    first_failed_ = true;
+    overview_->clear_figures();
+    report_unhandled(navigator().host(), QString::fromUtf8(failure.what()));
+    return false;
   }
-  delay(kAfterFirstPaintMs, overview,
-        guarded(this, [this, overview] { overview->show_later(reads_->later()); }));
 }
 
 ReportsScreen::~ReportsScreen() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 
 #include "store/stats.h"
@@ -8,6 +9,7 @@
 #include "ui/shell/screen.h"
 
 class QTabWidget;
+class ReportOverviewTab;
 
 // The Reports screen: overview, financial, defaulters and attendance ranking, each built from the
 // store when its tab is first shown. A failed read stops that tab where it happened; the other
@@ -29,6 +31,14 @@ class ReportsScreen : public Screen {
   // financial tab shows the same totals.
   std::unique_ptr<EarlyReads<store::DashboardStats, LaterFigures>> reads_;
 
+  // The overview, once built; its first figures go in once, when the screen is shown.
+  QPointer<ReportOverviewTab> overview_;
+  bool first_shown_ = false;
+  bool first_failed_ = false;
+
+  void showEvent(QShowEvent* event) override;
+  // False when the overview is not built or its figures could not be read.
+  bool put_in_first_figures();
   store::DashboardStats stats();
   double discount();
   void _build_header();

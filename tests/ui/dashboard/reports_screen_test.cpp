@@ -300,6 +300,28 @@ TEST_F(ReportsTest, AFailedReadStopsTheTabWhereItHappenedAndTheOthersStillBuild)
   EXPECT_TRUE(wait_for_drawing(charts().revenue)) << "the complete overview still draws";
 }
 
+TEST_F(ReportsTest, AFailedOverviewReadIsReportedOnceAndTheFinancialTabReadsAgain) {
+  add_student("R1", "Asha");
+  pay("R1", 100);
+  sign_in();
+  run_sql("ALTER TABLE fees RENAME TO fees_away");
+  // As the sidebar opens it: a box shown while opening is recorded.
+  screen = qobject_cast<ReportsScreen*>(open(ScreenId::reports));
+  ASSERT_NE(screen, nullptr);
+  pass_time(kAfterFirstPaintMs);
+  ASSERT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(boxes->last().kind, "error");
+  EXPECT_TRUE(boxes->last().text.contains("no such table: fees")) << boxes->last().text.toStdString();
+  EXPECT_TRUE(in_order<QFrame>(screen, "rpt_card").isEmpty()) << "the overview stops where the read failed";
+  pass_time(ReportOverviewTab::kChartDelayMs);
+  EXPECT_EQ(boxes->shown.size(), 1u) << "nothing more is read or reported for the overview";
+
+  run_sql("ALTER TABLE fees_away RENAME TO fees");
+  show_tab(1);
+  EXPECT_EQ(boxes->shown.size(), 1u);
+  EXPECT_EQ(tree("transactions_tree")->row_count(), 1) << "the financial tab reads the totals again";
+}
+
 TEST_F(ReportsTest, AtTheMinimumSizeNoTextOfAnyTabIsCut) {
   store::upsert_course_fee("Hotel Management", 2500000);
   add_student("R1", "Ramchandra Prasad Bhattarai Upadhyaya", "Hotel Management");
